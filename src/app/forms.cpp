@@ -12,8 +12,10 @@ namespace tarvel::app {
 using widgets::ShowWindow;
 
 Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
-             station::LinkSession::Clock clock)
+             station::LinkSession::Clock clock, platform::FileChooser* files)
     : station_(port, std::move(clock)),
+      own_files_(files ? nullptr : std::make_unique<platform::DialogFileChooser>()),
+      files_(files ? files : own_files_.get()),
       ini_path_(std::move(ini_path)),
       about_([] { return std::make_unique<windows::about>(); }),
       flyabout_([] { return std::make_unique<windows::flyabout>(); }),

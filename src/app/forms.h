@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/form_slot.h"
+#include "platform/file_chooser.h"
 #include "station/station.h"
 
 namespace tarvel::main_window {
@@ -27,14 +28,17 @@ namespace tarvel::app {
 
 class Forms {
  public:
-  // `port` must outlive the forms; `clock` is the station's clock (empty: steady clock).
+  // `port` must outlive the forms; `clock` is the station's clock (empty: steady clock);
+  // `files` answers the windows' file dialogs (null: the desktop's dialogs; else it must
+  // outlive the forms).
   Forms(platform::SerialPort& port, std::filesystem::path ini_path,
-        station::LinkSession::Clock clock = {});
+        station::LinkSession::Clock clock = {}, platform::FileChooser* files = nullptr);
   ~Forms();
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
 
   station::Station& station() { return station_; }
+  platform::FileChooser& files() { return *files_; }
   main_window::OSC& osc();
   windows::about& about();
   windows::flyabout& flyabout();
@@ -47,6 +51,8 @@ class Forms {
   void ConnectConsoleReports();
 
   station::Station station_;
+  std::unique_ptr<platform::FileChooser> own_files_;
+  platform::FileChooser* files_;
   std::filesystem::path ini_path_;
   std::unique_ptr<main_window::OSC> osc_;
   FormSlot<windows::about> about_;

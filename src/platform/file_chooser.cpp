@@ -1,0 +1,30 @@
+#include "platform/file_chooser.h"
+
+#include <QFileDialog>
+
+namespace tarvel::platform {
+namespace {
+
+QString Ask(QWidget* parent, const FileRequest& request, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, request.title, request.directory, request.filter);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(request.default_suffix);
+  // Overwrite confirmation is the dialog's default for saving; kept explicit on purpose.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+QString DialogFileChooser::SaveFileName(const FileRequest& request) {
+  return Ask(parent_, request, QFileDialog::AcceptSave);
+}
+
+QString DialogFileChooser::OpenFileName(const FileRequest& request) {
+  return Ask(parent_, request, QFileDialog::AcceptOpen);
+}
+
+}  // namespace tarvel::platform

@@ -1,0 +1,38 @@
+#pragma once
+// The file dialogs of the station behind one small interface, so tests answer them without a
+// dialog on screen. An empty answer means the user cancelled.
+
+#include <QString>
+
+class QWidget;
+
+namespace tarvel::platform {
+
+struct FileRequest {
+  QString title;           // the dialog's caption
+  QString directory;       // where the dialog starts
+  QString default_suffix;  // added to a name typed without one ("csv"); empty: none
+  QString filter;          // Qt's form: "Log CSV Files (*.csv);;All Files (*)"
+};
+
+class FileChooser {
+ public:
+  virtual ~FileChooser() = default;
+  // A file to write. When it exists, the user has already agreed to replace it.
+  virtual QString SaveFileName(const FileRequest& request) = 0;
+  // An existing file to read.
+  virtual QString OpenFileName(const FileRequest& request) = 0;
+};
+
+// The desktop's own file dialogs, modal over `parent` (may be null).
+class DialogFileChooser final : public FileChooser {
+ public:
+  explicit DialogFileChooser(QWidget* parent = nullptr) : parent_(parent) {}
+  QString SaveFileName(const FileRequest& request) override;
+  QString OpenFileName(const FileRequest& request) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace tarvel::platform
