@@ -1,0 +1,112 @@
+#include "log/csv_recorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tarvel::csvlog {
+
+namespace {
+constexpr auto kWriteEvery = std::chrono::seconds(1);
+// Collected rows are written at this size even within the second, to bound the memory.
+constexpr std::size_t kWriteSize = 64 * 1024;
+}  // namespace
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+#ifdef _WIN32
+  std::wstring wide_mode(mode, mode + std::strlen(mode));
+  return _wfopen(path.c_str(), wide_mode.c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
+CsvRecorder::CsvRecorder(Clock clock) : clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+  pending_.reserve(2 * kWriteSize);
+}
+
+CsvRecorder::~CsvRecorder() {
+  Stop();
+}
+
+bool CsvRecorder::Start(const std::filesystem::path& path, double acc_resolution,
+                        double gyro_resolution, std::string* error) {
+  Stop();
+  std::FILE* file = OpenFile(path, "wb");
+  if (!file) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  // The rows go through our own buffer; the file's would only copy them once more.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  file_ = file;
+  failure_reported_ = false;
+  log_recording = true;
+  pending_ = EncodeForFile(std::string(TitleLine(writewath)) + "\r\n" +
+                           ResolutionLine(acc_resolution, gyro_resolution) + "\r\n");
+  Write();
+  return true;
+}
+
+void CsvRecorder::Stop() {
+  log_recording = false;
+  if (!file_) return;
+  Write();
+  std::fclose(file_);
+  file_ = nullptr;
+  pending_.clear();
+}
+
+void CsvRecorder::OnImu(const link::ImuReport& imu) {
+  if (!log_recording || (writewath != kAttitudeRows && writewath != kCombinedRows)) return;
+  pending_ += AttitudeColumns(imu);
+  pending_ += ',';
+  if (writewath == kCombinedRows) {
+    pending_ += motion_csv_part;
+    pending_ += ',';
+  }
+  EndRow();
+}
+
+void CsvRecorder::OnMotion(const link::MotionReport& motion) {
+  if (writewath == kCombinedRows) {
+    motion_csv_part = SensorText(motion);
+  } else if (writewath == kSensorRows && log_recording) {
+    pending_ += SensorText(motion);
+    pending_ += ',';
+    EndRow();
+  }
+}
+
+void CsvRecorder::EndRow() {
+  stamper_.Append(clock_(), pending_);
+  pending_ += "\r\n";
+  if (pending_.size() >= kWriteSize ||
+      std::chrono::steady_clock::now() - last_write_ >= kWriteEvery) {
+    Write();
+  }
+}
+
+void CsvRecorder::Flush() {
+  if (file_) Write();
+}
+
+void CsvRecorder::Write() {
+  last_write_ = std::chrono::steady_clock::now();
+  if (!file_ || pending_.empty()) return;
+  const std::size_t written = std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  if (written == pending_.size()) {
+    pending_.clear();
+    return;
+  }
+  const std::string reason = std::strerror(errno);
+  std::clearerr(file_);
+  // What did not fit is dropped: keeping it would grow without bound on a full disk.
+  pending_.clear();
+  if (!failure_reported_) {
+    failure_reported_ = true;
+    if (on_write_failure) on_write_failure(reason);
+  }
+}
+
+}  // namespace tarvel::csvlog
