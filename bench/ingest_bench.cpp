@@ -16,6 +16,7 @@
 #include "main/osc.h"
 #include "sim_stream.h"
 #include "support/fake_serial_port.h"
+#include "support/scripted_file_chooser.h"
 #include "widgets/wave_plot.h"
 
 namespace tarvel::bench {
@@ -27,9 +28,10 @@ double stream_clock = 0;  // the plot's clock: stream time, not wall time
 
 // The main window on the test-double port, with the station it shares.
 struct Rig {
+  test_support::ScriptedFileChooser files;
   Rig()
       : station(port),
-        osc(station, std::filesystem::temp_directory_path() / "tarvel_bench_OSC.ini",
+        osc(station, std::filesystem::temp_directory_path() / "tarvel_bench_OSC.ini", files,
             [] { return stream_clock; }) {
     osc.Timer_Getdata_Tick();
     osc.iSwitchLedX1_Switched();

@@ -19,6 +19,7 @@
 #include "main/osc.h"
 #include "sim_stream.h"
 #include "support/fake_serial_port.h"
+#include "support/scripted_file_chooser.h"
 #include "widgets/wave_plot.h"
 
 namespace {
@@ -89,9 +90,10 @@ int main(int argc, char** argv) {
 
   tarvel::test_support::FakeSerialPort port;
   tarvel::station::Station station(port);
+  tarvel::test_support::ScriptedFileChooser files;
   tarvel::main_window::OSC osc(station,
                                std::filesystem::temp_directory_path() / "tarvel_soak_OSC.ini",
-                               [] { return stream_clock; });
+                               files, [] { return stream_clock; });
   osc.show();
   osc.Timer_Getdata_Tick();
   osc.iSwitchLedX1_Switched();

@@ -1,6 +1,8 @@
 #include "app/forms.h"
 
 #include "console/fly_pid.h"
+#include "log/playback_bar.h"
+#include "log/savewacth.h"
 #include "main/osc.h"
 #include "widgets/show_window.h"
 #include "platform/serial_port.h"
@@ -24,7 +26,14 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
         return std::make_unique<windows::LinkStatus>(
             station_.health, [this] { return station_.session.Now(); },
             [this] { return station_.port.line_settings(); });
-      }) {
+      }),
+      savewacth_([this] {
+        return std::make_unique<csvlog::savewacth>([this](int kind) {
+          osc().recorder.writewath = static_cast<std::int16_t>(kind);
+          osc().savefi();
+        });
+      }),
+      playback_bar_([this] { return MakePlaybackBar(); }) {
   ConnectConsoleReports();
 }
 
@@ -33,11 +42,20 @@ Forms::~Forms() = default;
 
 main_window::OSC& Forms::osc() {
   if (!osc_) {
-    osc_ = std::make_unique<main_window::OSC>(station_, ini_path_);
+    osc_ = std::make_unique<main_window::OSC>(station_, ini_path_, *files_);
     osc_->show_about = [this] { ShowWindow(about()); };
     osc_->show_flyabout = [this] { ShowWindow(flyabout()); };
     osc_->show_console = [this] { ShowWindow(flypid()); };
     osc_->show_link_status = [this] { ShowWindow(link_status()); };
+    osc_->show_savewacth = [this] { ShowWindow(savewacth()); };
+    osc_->playback_running = [this](bool running) {
+      if (running) {
+        playback_bar().show();
+        playback_bar().Refresh();
+      } else if (csvlog::PlaybackBar* bar = playback_bar_.find()) {
+        bar->close();
+      }
+    };
   }
   return *osc_;
 }
@@ -54,6 +72,35 @@ console::FlyPID& Forms::flypid() {
 windows::LinkStatus& Forms::link_status() {
   return link_status_.get();
 }
+csvlog::savewacth& Forms::savewacth() {
+  return savewacth_.get();
+}
+csvlog::PlaybackBar& Forms::playback_bar() {
+  return playback_bar_.get();
+}
+
+std::unique_ptr<csvlog::PlaybackBar> Forms::MakePlaybackBar() {
+  auto bar = std::make_unique<csvlog::PlaybackBar>([this] {
+    const main_window::OSC& w = osc();
+    csvlog::PlaybackState s;
+    s.active = w.playback_active();
+    s.file = QString::fromStdU16String(w.playback.path().u16string());
+    s.row = w.play_line_count;
+    s.rows_known = w.playback.rows_indexed();
+    s.rows_complete = w.playback.index_done();
+    s.paused = w.playback_paused();
+    s.speed = w.playback_speed();
+    return s;
+  });
+  using csvlog::PlaybackBar;
+  main_window::OSC* w = &osc();
+  QObject::connect(bar.get(), &PlaybackBar::pauseRequested, w, &main_window::OSC::PausePlayback);
+  QObject::connect(bar.get(), &PlaybackBar::speedChosen, w, &main_window::OSC::SetPlaybackSpeed);
+  QObject::connect(bar.get(), &PlaybackBar::jumpRequested, w, &main_window::OSC::JumpToRow);
+  QObject::connect(bar.get(), &PlaybackBar::stepRequested, w, &main_window::OSC::StepRow);
+  return bar;
+}
+
 console::FlyPID* Forms::find_flypid() const {
   return flypid_.find();
 }

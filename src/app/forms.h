@@ -18,6 +18,10 @@ class OSC;
 namespace tarvel::console {
 class FlyPID;
 }
+namespace tarvel::csvlog {
+class savewacth;
+class PlaybackBar;
+}  // namespace tarvel::csvlog
 namespace tarvel::windows {
 class about;
 class flyabout;
@@ -44,11 +48,15 @@ class Forms {
   windows::flyabout& flyabout();
   console::FlyPID& flypid();
   windows::LinkStatus& link_status();
+  csvlog::savewacth& savewacth();
+  csvlog::PlaybackBar& playback_bar();
+  csvlog::PlaybackBar* find_playback_bar() const { return playback_bar_.find(); }
   // The console if it exists now (tests).
   console::FlyPID* find_flypid() const;
 
  private:
   void ConnectConsoleReports();
+  std::unique_ptr<csvlog::PlaybackBar> MakePlaybackBar();
 
   station::Station station_;
   std::unique_ptr<platform::FileChooser> own_files_;
@@ -59,6 +67,8 @@ class Forms {
   FormSlot<windows::flyabout> flyabout_;
   FormSlot<console::FlyPID> flypid_;
   FormSlot<windows::LinkStatus> link_status_;
+  FormSlot<csvlog::savewacth> savewacth_;
+  FormSlot<csvlog::PlaybackBar> playback_bar_;
 };
 
 }  // namespace tarvel::app

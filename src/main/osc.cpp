@@ -38,16 +38,24 @@ QString Scaled(const char* prefix, double raw, double resolution, const char* un
 
 }  // namespace
 
-OSC::OSC(station::Station& shared, std::filesystem::path ini_path, Clock plot_clock,
-         QWidget* parent)
-    : QMainWindow(parent), station(shared), MSComm(shared.port), ini_path_(std::move(ini_path)) {
+OSC::OSC(station::Station& shared, std::filesystem::path ini_path, platform::FileChooser& files,
+         Clock plot_clock, QWidget* parent)
+    : QMainWindow(parent),
+      station(shared),
+      MSComm(shared.port),
+      ini_path_(std::move(ini_path)),
+      files_(files) {
   BuildControls(std::move(plot_clock));
   ConnectSignals();
   ConnectSession();
   // Creation presets; the rest waits for startup_init once the window is up.
   station.resolutions = {settings::kDefaultAccResolution, settings::kDefaultGyroResolution};
-  writewath = 0;
-  log_recording = false;
+  recorder.writewath = 0;
+  recorder.log_recording = false;
+  recorder.on_write_failure = [this](const std::string& reason) {
+    Show_msg(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromLocal8Bit(reason) +
+             QStringLiteral("，之后的数据仍会尝试写入"));
+  };
   Timer6.SetEnabled(true);  // fires once at start-up and leaves the refresh idle
   Timer_Getdata.SetEnabled(true);
 }
@@ -70,6 +78,8 @@ void OSC::ConnectSignals() {
   connect(&LED_Time, &platform::Timer::tick, this, &OSC::LED_Time_Tick);
   connect(&Timer2, &platform::Timer::tick, this, &OSC::Timer2_Tick);
   connect(&Timer3, &platform::Timer::tick, this, &OSC::Timer3_Tick);
+  connect(&Timer5, &platform::Timer::tick, this, &OSC::Timer5_Tick);
+  connect(&log_flush, &platform::Timer::tick, this, [this] { recorder.Flush(); });
 }
 
 // ---------------------------------------------------------------- message log and lamps
@@ -132,6 +142,11 @@ void OSC::ConnectSession() {
   connect(session, &station::LinkSession::frameReceived, this, &OSC::OnFrameReceived);
   connect(session, &station::LinkSession::imuFrame, this, &OSC::Decode_IMU);
   connect(session, &station::LinkSession::motionFrame, this, &OSC::Decode_Motion);
+  // The recorder's row steps, after the decoders.
+  connect(session, &station::LinkSession::imuFrame, this,
+          [this](const link::ImuReport& imu) { recorder.OnImu(imu); });
+  connect(session, &station::LinkSession::motionFrame, this,
+          [this](const link::MotionReport& motion) { recorder.OnMotion(motion); });
   connect(session, &station::LinkSession::checksumError, this, &OSC::OnChecksumError);
   connect(session, &station::LinkSession::headerMissing, this, &OSC::OnHeaderMissing);
   connect(session, &station::LinkSession::overflowed, this, &OSC::OnOverflow);
@@ -169,16 +184,8 @@ void OSC::OnHeaderMissing() {
 
 // The telemetry record has been filled by the station before these run.
 void OSC::Decode_IMU(const link::ImuReport& imu) {
-  const QString altitude = Fixed(imu.altitude, 1);
-  iLedBarX1->SetPosition(imu.altitude);
-  Label3->setText(altitude + QStringLiteral("m"));
-  Label16->setText(QStringLiteral("高度:") + altitude + QStringLiteral("m"));
-  const QString temperature = Fixed(imu.temperature, 1);
-  iThermometerX1->SetPosition(imu.temperature);
-  Label17->setText(QStringLiteral("温度:") + temperature + QStringLiteral("度"));
-  iLabelX1->SetCaption(temperature + QStringLiteral("C"));
-  Label18->setText(QStringLiteral("气压:") + QString::number(imu.pressure_pa()) +
-                   QStringLiteral("Pa"));
+  ShowBarometer(imu.altitude, Fixed(imu.altitude, 1), imu.temperature, Fixed(imu.temperature, 1),
+                QString::number(imu.pressure_pa()));
   Label24->setText(QStringLiteral("姿态解算:") + QString::number(imu.solution_rate) +
                    QStringLiteral(" 次每秒"));
   iLedRectangleX3->Toggle();
@@ -187,18 +194,71 @@ void OSC::Decode_IMU(const link::ImuReport& imu) {
 }
 
 void OSC::Decode_Motion(const link::MotionReport& motion) {
-  static constexpr std::array<const char*, 9> kPrefix = {
-      " AX:", " AY:", " AZ:", " GX:", " GY:", " GZ:", " MX:", " MY:", " MZ:"};
   const std::array<int, 9> values = {motion.acc_x,  motion.acc_y,  motion.acc_z,
                                      motion.gyro_x, motion.gyro_y, motion.gyro_z,
                                      motion.mag_x,  motion.mag_y,  motion.mag_z};
-  std::string csv;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    raw_labels_[i]->setText(QLatin1String(kPrefix[i]) + QString::number(values[i]));
-    if (i > 0) csv += ',';
-    csv += std::to_string(values[i]);
+  std::array<QString, 9> texts;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    texts[i] = QString::number(values[i]);
+  ShowSensorCounts(texts);
+}
+
+// ---------------------------------------------------------------- shown live and played
+
+void OSC::ShowBarometer(double altitude, const QString& altitude_text, double temperature,
+                        const QString& temperature_text, const QString& pressure_text) {
+  iLedBarX1->SetPosition(altitude);
+  Label3->setText(altitude_text + QStringLiteral("m"));
+  Label16->setText(QStringLiteral("高度:") + altitude_text + QStringLiteral("m"));
+  iThermometerX1->SetPosition(temperature);
+  Label17->setText(QStringLiteral("温度:") + temperature_text + QStringLiteral("度"));
+  iLabelX1->SetCaption(temperature_text + QStringLiteral("C"));
+  Label18->setText(QStringLiteral("气压:") + pressure_text + QStringLiteral("Pa"));
+}
+
+void OSC::ShowSensorCounts(const std::array<QString, 9>& texts) {
+  static constexpr std::array<const char*, 9> kPrefix = {
+      " AX:", " AY:", " AZ:", " GX:", " GY:", " GZ:", " MX:", " MY:", " MZ:"};
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    raw_labels_[i]->setText(QLatin1String(kPrefix[i]) + texts[i]);
+}
+
+void OSC::ShowAttitude(double yaw, double roll, double pitch, const QString& yaw_text,
+                       const QString& roll_text, const QString& pitch_text) {
+  DrawAttitudeIndicator(Decimal(-roll), Decimal(pitch));
+  iCompassX1->SetHeading(yaw);
+  PlotAppend(1, roll / GroupDivisor(0));
+  PlotAppend(2, pitch / GroupDivisor(0));
+  PlotAppend(0, yaw / GroupDivisor(0));
+  Label19->setText(QStringLiteral("航向:") + yaw_text);
+  Label20->setText(QStringLiteral("俯仰:") + pitch_text);
+  Label21->setText(QStringLiteral("横滚:") + roll_text);
+  station::Big3DFields& big3D = station.big3D;
+  big3D.Pitch = static_cast<float>(pitch);
+  big3D.Roll = static_cast<float>(-roll);
+  big3D.Yaw = static_cast<float>(yaw);
+  big3D.str_pitch = pitch_text;
+  big3D.str_roll = roll_text;
+  big3D.str_yaw = yaw_text;
+}
+
+void OSC::ShowSensors(const std::array<double, 9>& raw, const std::array<QString, 9>& texts) {
+  for (int channel = 3; channel < 12; ++channel) {
+    PlotAppend(channel, raw[channel - 3] / GroupDivisor(channel / 3));
   }
-  if (writewath == 3) motion_csv_part = std::move(csv);
+  station::Big3DFields& big3D = station.big3D;
+  QString* shown[] = {&big3D.str_Xjiasudu,  &big3D.str_Yjiasudu,  &big3D.str_Zjiasudu,
+                      &big3D.str_Xjiaosulv, &big3D.str_Yjiaosulv, &big3D.str_Zjiaosulv,
+                      &big3D.str_Xcichang,  &big3D.str_Ycichang,  &big3D.str_Zcichang};
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    *shown[i] = texts[i];
+  const station::Resolutions& res = station.resolutions;
+  Label29->setText(Scaled("AX: ", raw[0], res.ACC_Resolution, " g"));
+  Label30->setText(Scaled("AY: ", raw[1], res.ACC_Resolution, " g"));
+  Label31->setText(Scaled("AZ: ", raw[2], res.ACC_Resolution, " g"));
+  Label32->setText(Scaled("GX: ", raw[3], res.GYRO_Resolution, " dps"));
+  Label33->setText(Scaled("GY: ", raw[4], res.GYRO_Resolution, " dps"));
+  Label34->setText(Scaled("GZ: ", raw[5], res.GYRO_Resolution, " dps"));
 }
 
 // ---------------------------------------------------------------- refresh timers
@@ -232,43 +292,18 @@ void OSC::Check_Click(int group) {
 
 void OSC::display_time_Tick() {
   station::TelemetryState& t = station.telemetry;
-  station::Big3DFields& big3D = station.big3D;
   if (t.imu_new) {
     t.imu_new = false;
-    DrawAttitudeIndicator(Decimal(-t.roll), Decimal(t.pitch));
-    iCompassX1->SetHeading(t.yaw);
-    PlotAppend(1, t.roll / GroupDivisor(0));
-    PlotAppend(2, t.pitch / GroupDivisor(0));
-    PlotAppend(0, t.yaw / GroupDivisor(0));
-    Label19->setText(QStringLiteral("航向:") + Fixed(t.yaw, 1));
-    Label20->setText(QStringLiteral("俯仰:") + Fixed(t.pitch, 1));
-    Label21->setText(QStringLiteral("横滚:") + Fixed(t.roll, 1));
-    big3D.Pitch = t.pitch;
-    big3D.Roll = -t.roll;
-    big3D.Yaw = t.yaw;
-    big3D.str_pitch = Fixed(t.pitch, 1);
-    big3D.str_roll = Fixed(t.roll, 1);
-    big3D.str_yaw = Fixed(t.yaw, 1);
+    ShowAttitude(t.yaw, t.roll, t.pitch, Fixed(t.yaw, 1), Fixed(t.roll, 1), Fixed(t.pitch, 1));
   }
   if (t.motion_new) {
     t.motion_new = false;
     const std::array<double, 9> raw = {t.acc_x,  t.acc_y, t.acc_z, t.gyro_x, t.gyro_y,
                                        t.gyro_z, t.mag_x, t.mag_y, t.mag_z};
-    for (int channel = 3; channel < 12; ++channel) {
-      PlotAppend(channel, raw[channel - 3] / GroupDivisor(channel / 3));
-    }
-    QString* texts[] = {&big3D.str_Xjiasudu,  &big3D.str_Yjiasudu,  &big3D.str_Zjiasudu,
-                        &big3D.str_Xjiaosulv, &big3D.str_Yjiaosulv, &big3D.str_Zjiaosulv,
-                        &big3D.str_Xcichang,  &big3D.str_Ycichang,  &big3D.str_Zcichang};
-    for (int i = 0; i < 9; ++i)
-      *texts[i] = Decimal(raw[i]);
-    const station::Resolutions& res = station.resolutions;
-    Label29->setText(Scaled("AX: ", t.acc_x, res.ACC_Resolution, " g"));
-    Label30->setText(Scaled("AY: ", t.acc_y, res.ACC_Resolution, " g"));
-    Label31->setText(Scaled("AZ: ", t.acc_z, res.ACC_Resolution, " g"));
-    Label32->setText(Scaled("GX: ", t.gyro_x, res.GYRO_Resolution, " dps"));
-    Label33->setText(Scaled("GY: ", t.gyro_y, res.GYRO_Resolution, " dps"));
-    Label34->setText(Scaled("GZ: ", t.gyro_z, res.GYRO_Resolution, " dps"));
+    std::array<QString, 9> texts;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      texts[i] = Decimal(raw[i]);
+    ShowSensors(raw, texts);
   }
 }
 
@@ -344,7 +379,7 @@ void OSC::Timer_Getdata_Tick() {
 }
 
 void OSC::startup_init() {
-  motion_csv_part = "0,0,0,0,0,0,0,0,0";
+  recorder.motion_csv_part = csvlog::kNoSensorText;
   station.session.ResetHeaderWatchdog();
   MSComm.DiscardBuffers();
   Timer1.SetEnabled(true);
@@ -386,6 +421,8 @@ void OSC::startup_init() {
 // Closing the main window ends the program, whatever other windows are open.
 void OSC::closeEvent(QCloseEvent* event) {
   MSComm.Close();
+  recorder.Stop();
+  EndPlayback();
   event->accept();
   EndProgram();
 }

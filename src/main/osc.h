@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringDecoder>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <string>
 
 #include "link/reports.h"
+#include "log/csv_recorder.h"
+#include "log/playback.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
 #include "station/station.h"
@@ -44,6 +47,10 @@ namespace tarvel::views {
 class AttitudeIndicatorView;
 }
 
+namespace tarvel::platform {
+class FileChooser;
+}
+
 namespace tarvel::main_window {
 
 class Dialog2;
@@ -59,9 +66,10 @@ class OSC : public QMainWindow {
   using Clock = std::function<double()>;
 
   // `station` is what the windows share (it must outlive the window); `ini_path` is where
-  // OSC.ini is read at start-up; `plot_clock` stamps the waveforms (empty: steady clock).
-  OSC(station::Station& station, std::filesystem::path ini_path, Clock plot_clock = {},
-      QWidget* parent = nullptr);
+  // OSC.ini is read at start-up; `files` answers the log file dialogs (it must outlive the
+  // window); `plot_clock` stamps the waveforms (empty: steady clock).
+  OSC(station::Station& station, std::filesystem::path ini_path, platform::FileChooser& files,
+      Clock plot_clock = {}, QWidget* parent = nullptr);
   ~OSC() override;
 
   // --- Message log and lamps
@@ -80,6 +88,9 @@ class OSC : public QMainWindow {
   std::function<void()> show_about;        // "AHRS介绍"
   std::function<void()> show_flyabout;     // "关于Voranta飞控"
   std::function<void()> show_link_status;  // "链路状态"
+  std::function<void()> show_savewacth;    // the record-kind chooser of "保存数据到文件[记录]"
+  // Told when a log playback starts (true) and when it ends (false): the playback bar.
+  std::function<void(bool)> playback_running;
 
   // --- Port
   // Closes the port if it is open, says so, arms the status report and resets the receiver.
@@ -121,10 +132,39 @@ class OSC : public QMainWindow {
   void Decode_IMU(const link::ImuReport& imu);
   void Decode_Motion(const link::MotionReport& motion);
 
+  // --- What the live refresh and the log player both show
+  // Horizon, compass, plot channels 0..2, the angle read-outs and the 3D window's angles.
+  void ShowAttitude(double yaw, double roll, double pitch, const QString& yaw_text,
+                    const QString& roll_text, const QString& pitch_text);
+  // Altitude bar and read-outs, thermometer and temperature read-outs, pressure read-out.
+  void ShowBarometer(double altitude, const QString& altitude_text, double temperature,
+                     const QString& temperature_text, const QString& pressure_text);
+  // The raw read-outs Label7..Label15, acc_x..mag_z.
+  void ShowSensorCounts(const std::array<QString, 9>& texts);
+  // Plot channels 3..11, the 3D window's sensor texts and the read-outs in g and dps.
+  void ShowSensors(const std::array<double, 9>& raw, const std::array<QString, 9>& texts);
+
+  // --- CSV recording and playback
+  void savecsv_Click();  // "保存数据到文件[记录]": closes the port, offers the kinds
+  void savefi();         // asks for the file of `recorder.writewath` and starts recording
+  void opencsv_Click();  // "打开数据[回放]"
+  void Timer5_Tick();    // plays the next row(s)
+  void play_imu_line(const std::string& line);
+  void play_motion_line(const std::string& line);
+  void play_both_line(const std::string& line);
+  // The playback bar: pause, speed (0.25 .. 16, 1 = a row every 50 ms), jump, one row on.
+  void PausePlayback(bool paused);
+  void SetPlaybackSpeed(double speed);
+  void JumpToRow(std::int64_t row);
+  void StepRow(int rows);  // +1 or -1, while paused
+  bool playback_active() const { return playback.is_open(); }
+  bool playback_paused() const { return playback_paused_; }
+  double playback_speed() const { return playback_speed_; }
+
   // --- State
-  std::int16_t writewath = 0;  // record kind selected for recording (0: none)
-  bool log_recording = false;
-  std::string motion_csv_part;        // sensor values for the next combined record row
+  csvlog::CsvRecorder recorder;    // writewath, log_recording, motion_csv_part and the file
+  csvlog::PlaybackFile playback;   // the log being played and its play_field_max
+  std::int32_t play_line_count = 0;   // rows played (ticks) of the current playback
   std::array<float, 7> wave_scale{};  // plot attenuations 1..100
   std::int16_t msg_count = 0;         // Show_msg calls since start-up
   QString port_settings_text;         // line settings read back after the last successful open
@@ -183,7 +223,7 @@ class OSC : public QMainWindow {
   widgets::RectLed* iLedRectangleX1;  // RXD
   widgets::RectLed* iLedRectangleX2;  // TXD
   widgets::SwitchLed* iSwitchLedX1;   // connect switch with its LED
-  QLabel* Label1;                     // playback time
+  QLabel* Label1;                     // playback time "记录时间: "
 
   platform::Timer Timer_Getdata{200};  // one tick: deferred start-up
   platform::Timer display_time{40};    // instrument refresh
@@ -193,6 +233,8 @@ class OSC : public QMainWindow {
   platform::Timer LED_Time{400};       // message lamp off
   platform::Timer Timer2{300};         // RXD off
   platform::Timer Timer3{200};         // TXD off
+  platform::Timer Timer5{50};          // playback: a row a tick
+  platform::Timer log_flush{1000};     // recorded rows reach the disk at least once a second
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -211,8 +253,19 @@ class OSC : public QMainWindow {
   void OnDeviceLost(const QString& reason);
   void ArmStatusReport();
   QString PortDisplayName() const;
+  void PlayNextRow();
+  void EndPlayback();
+  void ApplyPace();
+  QString PlayedText(const std::string& bytes) const;
+  void ShowPlayedAttitude(const std::array<std::string, 6>& texts);
+  void ShowPlayedSensors(const std::array<std::string, 9>& texts);
+  QString LogFolder() const;
 
   std::filesystem::path ini_path_;
+  platform::FileChooser& files_;
+  mutable QStringDecoder gb18030_{"GB18030", QStringDecoder::Flag::Stateless};
+  bool playback_paused_ = false;
+  double playback_speed_ = 1;
   std::array<QLabel*, 9> raw_labels_{};       // Label7..Label15 in payload order
   std::array<QComboBox*, 4> group_combos_{};  // Combo1..Combo4
   std::array<QCheckBox*, 4> group_checks_{};  // Check1..Check4

@@ -67,7 +67,7 @@ void OSC::BuildMenus() {
   ExitC = exit_e->addAction(QStringLiteral("退出"));
 
   // Windows that do not exist yet.
-  for (QAction* later : {com_set, opencsv, savecsv, optical})
+  for (QAction* later : {com_set, optical})
     later->setEnabled(false);
   for (QPushButton* later : {Command2, Command5, Command7})
     later->setEnabled(false);
@@ -75,6 +75,8 @@ void OSC::BuildMenus() {
   connect(flycn, &QAction::triggered, this, [this] {
     if (show_console) show_console();
   });
+  connect(savecsv, &QAction::triggered, this, &OSC::savecsv_Click);
+  connect(opencsv, &QAction::triggered, this, &OSC::opencsv_Click);
   connect(link_status, &QAction::triggered, this, [this] {
     if (show_link_status) show_link_status();
   });

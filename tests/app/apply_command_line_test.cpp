@@ -12,6 +12,7 @@
 #include "main/osc.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_file_chooser.h"
 #include "widgets/switch_led.h"
 
 namespace tarvel::app {
@@ -22,7 +23,7 @@ class ApplyCommandLineTest : public ::testing::Test {
   void SetUp() override {
     std::ofstream(dir_ / "OSC.ini") << kIni;
     station_ = std::make_unique<station::Station>(port_);
-    osc_ = std::make_unique<main_window::OSC>(*station_, dir_ / "OSC.ini");
+    osc_ = std::make_unique<main_window::OSC>(*station_, dir_ / "OSC.ini", files_);
   }
   void TearDown() override {
     osc_.reset();
@@ -42,6 +43,7 @@ class ApplyCommandLineTest : public ::testing::Test {
   test_support::ScratchDir scratch_{"tarvel_cli_"};
   const std::filesystem::path& dir_ = scratch_.path();
   test_support::FakeSerialPort port_;
+  test_support::ScriptedFileChooser files_;
   std::unique_ptr<station::Station> station_;
   std::unique_ptr<main_window::OSC> osc_;
 };

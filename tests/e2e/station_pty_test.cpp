@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "format/number_text.h"
+#include "platform/file_chooser.h"
 #include "main/osc.h"
 #include "platform/qt_serial_port.h"
 #include "sim_process.h"
@@ -39,7 +40,7 @@ class StationPtyTest : public ::testing::Test {
     std::ofstream(dir_.path / "OSC.ini")
         << "[COM]\nPort=" << device_ << "\nSettings=115200,n,8,1\n";
     station_ = std::make_unique<station::Station>(port_);
-    osc_ = std::make_unique<main_window::OSC>(*station_, dir_.path / "OSC.ini");
+    osc_ = std::make_unique<main_window::OSC>(*station_, dir_.path / "OSC.ini", files_);
     osc_->Timer_Getdata_Tick();
     osc_->iSwitchLedX1_Switched();
     osc_->Timer4_Tick();
@@ -50,6 +51,7 @@ class StationPtyTest : public ::testing::Test {
   SimProcess sim_{{}};
   std::string device_;
   platform::QtSerialPort port_;
+  platform::DialogFileChooser files_;
   std::unique_ptr<station::Station> station_;
   std::unique_ptr<main_window::OSC> osc_;
 };

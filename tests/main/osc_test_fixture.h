@@ -14,6 +14,7 @@
 #include "main/osc.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_file_chooser.h"
 
 namespace tarvel::main_window {
 
@@ -21,7 +22,7 @@ class OscTest : public ::testing::Test {
  protected:
   void SetUp() override {
     station_ = std::make_unique<station::Station>(port_);
-    osc_ = std::make_unique<OSC>(*station_, dir_ / "OSC.ini");
+    osc_ = std::make_unique<OSC>(*station_, dir_ / "OSC.ini", files_);
   }
   void TearDown() override {
     osc_.reset();
@@ -41,6 +42,7 @@ class OscTest : public ::testing::Test {
   test_support::ScratchDir scratch_{"tarvel_osc_"};
   const std::filesystem::path& dir_ = scratch_.path();
   test_support::FakeSerialPort port_;
+  test_support::ScriptedFileChooser files_;
   std::unique_ptr<station::Station> station_;
   std::unique_ptr<OSC> osc_;
 };

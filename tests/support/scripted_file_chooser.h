@@ -6,28 +6,28 @@
 
 #include "platform/file_chooser.h"
 
-namespace test_support {
+namespace tarvel::test_support {
 
-class ScriptedFileChooser final : public tarvel::platform::FileChooser {
+class ScriptedFileChooser final : public platform::FileChooser {
  public:
   // Answers given in order to either kind of question; none left: cancel.
   QStringList answers;
-  std::vector<tarvel::platform::FileRequest> asked;
+  std::vector<platform::FileRequest> asked;
   std::vector<bool> asked_to_save;  // per question: save (true) or open (false)
 
-  QString SaveFileName(const tarvel::platform::FileRequest& request) override {
+  QString SaveFileName(const platform::FileRequest& request) override {
     return Next(request, true);
   }
-  QString OpenFileName(const tarvel::platform::FileRequest& request) override {
+  QString OpenFileName(const platform::FileRequest& request) override {
     return Next(request, false);
   }
 
  private:
-  QString Next(const tarvel::platform::FileRequest& request, bool save) {
+  QString Next(const platform::FileRequest& request, bool save) {
     asked.push_back(request);
     asked_to_save.push_back(save);
     return answers.isEmpty() ? QString() : answers.takeFirst();
   }
 };
 
-}  // namespace test_support
+}  // namespace tarvel::test_support
