@@ -22,6 +22,7 @@
 #include "main/osc.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_file_chooser.h"
 #include "widgets/round_led.h"
 #include "windows/about_windows.h"
 #include "windows/link_status.h"
@@ -35,7 +36,8 @@ const Bytes kSelectRoll = {0xA5, 0x5A, 0x04, 0xD6, 0xDA, 0xAA};
 class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini");
+    forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
+                                     &files_);
     osc().Timer_Getdata_Tick();
     osc().iSwitchLedX1_Switched();
     osc().Timer4_Tick();
@@ -54,6 +56,7 @@ class FormsTest : public ::testing::Test {
   test_support::ScratchDir scratch_{"tarvel_forms_"};
   const std::filesystem::path& dir_ = scratch_.path();
   test_support::FakeSerialPort port_;
+  test_support::ScriptedFileChooser files_;
   std::unique_ptr<Forms> forms_;
 };
 
