@@ -1,6 +1,8 @@
 // tarvel-station: the ground station program.
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 #include <optional>
 
@@ -56,6 +58,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tarvel-station"));
   QApplication::setOrganizationName(QStringLiteral("tarvel"));
+  // Qt's own texts (the file dialogs' buttons and columns) in Simplified Chinese like ours.
+  QTranslator qt_texts;
+  if (qt_texts.load(QStringLiteral("qtbase_zh_CN"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qt_texts);
   const tarvel::app::CommandLineParse parsed =
       tarvel::app::ParseCommandLine(QApplication::arguments().mid(1));
   if (const auto status = Answer(parsed)) return *status;  // before any window exists
