@@ -18,6 +18,7 @@
 #include "widgets/label_instrument.h"
 #include "widgets/led_bar.h"
 #include "widgets/number_texts.h"
+#include "widgets/paint_pacer.h"
 #include "widgets/rect_led.h"
 #include "widgets/switch_led.h"
 #include "widgets/thermometer.h"
@@ -46,6 +47,9 @@ OSC::OSC(station::Station& shared, std::filesystem::path ini_path, platform::Fil
       ini_path_(std::move(ini_path)),
       files_(files) {
   BuildControls(std::move(plot_clock));
+  // Read-outs change with every delivery; the screen shows them at most 20 times a second,
+  // as often as the waveforms redraw.
+  new widgets::PaintPacer(*this, 50);
   ConnectSignals();
   ConnectSession();
   // Creation presets; the rest waits for startup_init once the window is up.

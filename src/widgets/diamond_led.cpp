@@ -34,7 +34,7 @@ void DiamondLed::paintEvent(QPaintEvent*) {
 
   const qreal r = std::max<qreal>(1.0, half - 3.0);
   style::DrawLamp(painter, diamond(r), QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), ActiveColor(),
-                  IsActive());
+                  ShownLit());
 }
 
 }  // namespace tarvel::widgets

@@ -3,6 +3,8 @@
 namespace tarvel::widgets {
 
 void Lamp::SetActive(bool active) {
+  shown_ = active;
+  toggles_painted_ = toggles_;
   if (active == active_) return;
   active_ = active;
   update();
@@ -10,7 +12,16 @@ void Lamp::SetActive(bool active) {
 
 void Lamp::Toggle() {
   active_ = !active_;
+  ++toggles_;
   update();
+}
+
+bool Lamp::ShownLit() {
+  if (toggles_ != toggles_painted_) {
+    shown_ = !shown_;
+    toggles_painted_ = toggles_;
+  }
+  return shown_;
 }
 
 void Lamp::SetActiveColor(const QColor& color) {

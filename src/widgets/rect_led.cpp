@@ -37,7 +37,7 @@ void RectLed::paintEvent(QPaintEvent* event) {
     lit_.Invalidate();
     dark_.Invalidate();
   }
-  const bool lit = IsActive();
+  const bool lit = ShownLit();
   QPainter painter(this);
   KeepOpaque(
       *this,

@@ -20,7 +20,7 @@ void RoundLed::paintEvent(QPaintEvent*) {
   const QRectF glass = face.adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addEllipse(glass);
-  style::DrawLamp(painter, shape, glass, ActiveColor(), IsActive());
+  style::DrawLamp(painter, shape, glass, ActiveColor(), ShownLit());
 }
 
 }  // namespace tarvel::widgets

@@ -56,6 +56,24 @@ TYPED_TEST(LampTest, ToggleFlipsTheLampAndTwoTogglesRestoreIt) {
   EXPECT_LT(Brightest(Render(lamp).pixelColor(15, 15)), 90);
 }
 
+TYPED_TEST(LampTest, TogglesFasterThanThePaintsStillBlink) {
+  TypeParam lamp;
+  lamp.resize(30, 30);
+  const auto lit = [&] { return Brightest(Render(lamp).pixelColor(15, 15)) > 150; };
+  ASSERT_FALSE(lit());
+  // Two toggles between paints leave the state as it was; the lamp still changes on screen.
+  lamp.Toggle();
+  lamp.Toggle();
+  EXPECT_FALSE(lamp.IsActive());
+  EXPECT_TRUE(lit());
+  EXPECT_TRUE(lit());  // no toggle since: it stays
+  lamp.Toggle();
+  lamp.Toggle();
+  EXPECT_FALSE(lit());
+  lamp.SetActive(true);  // setting the state shows it as it is
+  EXPECT_TRUE(lit());
+}
+
 TEST(RectLed, CaptionBesideTheLampLeavesTheLampLit) {
   // The RXD lamp: caption to the right of the lamp, in the window text colour.
   RectLed lamp;
