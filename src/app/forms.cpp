@@ -14,10 +14,13 @@ namespace tarvel::app {
 using widgets::ShowWindow;
 
 Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
-             station::LinkSession::Clock clock, platform::FileChooser* files)
+             station::LinkSession::Clock clock, platform::FileChooser* files,
+             platform::DeviceList* devices)
     : station_(port, std::move(clock)),
       own_files_(files ? nullptr : std::make_unique<platform::DialogFileChooser>()),
       files_(files ? files : own_files_.get()),
+      own_devices_(devices ? nullptr : std::make_unique<platform::SystemDeviceList>()),
+      devices_(devices ? devices : own_devices_.get()),
       ini_path_(std::move(ini_path)),
       about_([] { return std::make_unique<windows::about>(); }),
       flyabout_([] { return std::make_unique<windows::flyabout>(); }),

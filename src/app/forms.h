@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/form_slot.h"
+#include "platform/device_list.h"
 #include "platform/file_chooser.h"
 #include "station/station.h"
 
@@ -33,16 +34,18 @@ namespace tarvel::app {
 class Forms {
  public:
   // `port` must outlive the forms; `clock` is the station's clock (empty: steady clock);
-  // `files` answers the windows' file dialogs (null: the desktop's dialogs; else it must
-  // outlive the forms).
+  // `files` answers the windows' file dialogs and `devices` lists the serial devices (null:
+  // the desktop's dialogs and the system's list; else they must outlive the forms).
   Forms(platform::SerialPort& port, std::filesystem::path ini_path,
-        station::LinkSession::Clock clock = {}, platform::FileChooser* files = nullptr);
+        station::LinkSession::Clock clock = {}, platform::FileChooser* files = nullptr,
+        platform::DeviceList* devices = nullptr);
   ~Forms();
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
 
   station::Station& station() { return station_; }
   platform::FileChooser& files() { return *files_; }
+  platform::DeviceList& devices() { return *devices_; }
   main_window::OSC& osc();
   windows::about& about();
   windows::flyabout& flyabout();
@@ -61,6 +64,8 @@ class Forms {
   station::Station station_;
   std::unique_ptr<platform::FileChooser> own_files_;
   platform::FileChooser* files_;
+  std::unique_ptr<platform::DeviceList> own_devices_;
+  platform::DeviceList* devices_;
   std::filesystem::path ini_path_;
   std::unique_ptr<main_window::OSC> osc_;
   FormSlot<windows::about> about_;
