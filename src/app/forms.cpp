@@ -1,11 +1,14 @@
 #include "app/forms.h"
 
 #include "console/fly_pid.h"
+#include "format/number_text.h"
 #include "log/playback_bar.h"
 #include "log/savewacth.h"
 #include "main/osc.h"
-#include "widgets/show_window.h"
 #include "platform/serial_port.h"
+#include "settings/comm_set.h"
+#include "settings/dataview_set.h"
+#include "widgets/show_window.h"
 #include "windows/about_windows.h"
 #include "windows/link_status.h"
 
@@ -36,7 +39,12 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
           osc().savefi();
         });
       }),
-      playback_bar_([this] { return MakePlaybackBar(); }) {
+      playback_bar_([this] { return MakePlaybackBar(); }),
+      commset_([this] {
+        return std::make_unique<settings::CommSet>(station_, *devices_, ini_path_);
+      }),
+      dataview_set_(
+          [this] { return std::make_unique<settings::dataview_set>(station_, ini_path_); }) {
   ConnectConsoleReports();
 }
 
@@ -51,6 +59,13 @@ main_window::OSC& Forms::osc() {
     osc_->show_console = [this] { ShowWindow(flypid()); };
     osc_->show_link_status = [this] { ShowWindow(link_status()); };
     osc_->show_savewacth = [this] { ShowWindow(savewacth()); };
+    osc_->show_commset = [this] { ShowWindow(commset()); };
+    osc_->show_dataview_set = [this] {
+      const station::Resolutions& r = station_.resolutions;
+      dataview_set().view_set_init(QString::fromStdString(format::DecimalText(r.GYRO_Resolution)),
+                                   QString::fromStdString(format::DecimalText(r.ACC_Resolution)));
+      ShowWindow(dataview_set());
+    };
     osc_->playback_running = [this](bool running) {
       if (running) {
         playback_bar().show();
@@ -80,6 +95,13 @@ csvlog::savewacth& Forms::savewacth() {
 }
 csvlog::PlaybackBar& Forms::playback_bar() {
   return playback_bar_.get();
+}
+
+settings::CommSet& Forms::commset() {
+  return commset_.get();
+}
+settings::dataview_set& Forms::dataview_set() {
+  return dataview_set_.get();
 }
 
 std::unique_ptr<csvlog::PlaybackBar> Forms::MakePlaybackBar() {

@@ -23,6 +23,10 @@ namespace tarvel::csvlog {
 class savewacth;
 class PlaybackBar;
 }  // namespace tarvel::csvlog
+namespace tarvel::settings {
+class CommSet;
+class dataview_set;
+}  // namespace tarvel::settings
 namespace tarvel::windows {
 class about;
 class flyabout;
@@ -52,6 +56,8 @@ class Forms {
   console::FlyPID& flypid();
   windows::LinkStatus& link_status();
   csvlog::savewacth& savewacth();
+  settings::CommSet& commset();
+  settings::dataview_set& dataview_set();
   csvlog::PlaybackBar& playback_bar();
   csvlog::PlaybackBar* find_playback_bar() const { return playback_bar_.find(); }
   // The console if it exists now (tests).
@@ -74,6 +80,8 @@ class Forms {
   FormSlot<windows::LinkStatus> link_status_;
   FormSlot<csvlog::savewacth> savewacth_;
   FormSlot<csvlog::PlaybackBar> playback_bar_;
+  FormSlot<settings::CommSet> commset_;
+  FormSlot<settings::dataview_set> dataview_set_;
 };
 
 }  // namespace tarvel::app

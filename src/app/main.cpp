@@ -14,6 +14,7 @@
 #include "platform/sim_serial_port.h"
 #include "platform/stop_signals.h"
 #include "settings/osc_ini_path.h"
+#include "windows/start.h"
 
 namespace {
 
@@ -73,7 +74,12 @@ int main(int argc, char** argv) {
   tarvel::platform::SelectingSerialPort port(real_port, simulated_board);
 
   tarvel::app::Forms forms(port, tarvel::settings::OscIniPath());
-  tarvel::app::ApplyCommandLine(forms.osc(), parsed.options);
-  forms.osc().show();
+  // The splash comes first and hands over to the main window, which it creates.
+  auto* splash = new tarvel::windows::Start([&forms, &parsed] {
+    tarvel::app::ApplyCommandLine(forms.osc(), parsed.options);
+    forms.osc().show();
+  });
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  splash->show();
   return QApplication::exec();
 }

@@ -97,4 +97,13 @@ double ParseLeadingNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+bool IsNumber(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  const NumberSpan span = ScanNumber(text);
+  return span.length > 0 && span.length == text.size();
+}
+
 }  // namespace tarvel::format

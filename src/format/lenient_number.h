@@ -14,4 +14,9 @@ namespace tarvel::format {
 //   "1.5abc" -> 1.5, "  -2e3x" -> -2000, ".5" -> 0.5, "1e" -> 1, "abc" -> 0, "" -> 0
 double ParseLeadingNumber(std::string_view text);
 
+// Whether `text` is a number and nothing else: the decimal forms above (sign, digits with an
+// optional point, optional exponent), with blanks around it allowed. "", "abc", "1e", "1.2.3"
+// and "12 3" are not numbers.
+bool IsNumber(std::string_view text);
+
 }  // namespace tarvel::format

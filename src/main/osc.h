@@ -89,6 +89,8 @@ class OSC : public QMainWindow {
   std::function<void()> show_flyabout;     // "关于Voranta飞控"
   std::function<void()> show_link_status;  // "链路状态"
   std::function<void()> show_savewacth;    // the record-kind chooser of "保存数据到文件[记录]"
+  std::function<void()> show_commset;      // "端口设置"
+  std::function<void()> show_dataview_set;  // "配置": the sensor resolutions
   // Told when a log playback starts (true) and when it ends (false): the playback bar.
   std::function<void(bool)> playback_running;
 
@@ -118,6 +120,8 @@ class OSC : public QMainWindow {
   void About_P_Click();         // "AHRS介绍"
   void ExitC_Click();           // "退出"
   void Command6_Click();        // "跟随最新": the plot follows the newest points again
+  void com_set_Click();         // "端口设置": closes the port and opens the port settings
+  void Command7_Click();        // "配置": the sensor resolutions
   void Check_Click(int group);  // Check1..Check4 (group 0..3): show or hide the group's curves
 
   // --- Instrument panel

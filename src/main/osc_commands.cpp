@@ -45,6 +45,20 @@ void OSC::About_P_Click() {
   if (show_about) show_about();
 }
 
+void OSC::com_set_Click() {
+  port_settings_text = MSComm.SettingsText();
+  Show_msg(port_settings_text);
+  if (show_commset) show_commset();
+  // Closed without a message of its own; the status report that follows says it.
+  if (MSComm.IsOpen()) station.session.ClosePort();
+  station.session.port_open_requested = false;
+  ArmStatusReport();
+}
+
+void OSC::Command7_Click() {
+  if (show_dataview_set) show_dataview_set();
+}
+
 void OSC::ExitC_Click() {
   MSComm.Close();
   EndProgram();
@@ -67,14 +81,16 @@ void OSC::BuildMenus() {
   ExitC = exit_e->addAction(QStringLiteral("退出"));
 
   // Windows that do not exist yet.
-  for (QAction* later : {com_set, optical})
+  for (QAction* later : {optical})
     later->setEnabled(false);
-  for (QPushButton* later : {Command2, Command5, Command7})
+  for (QPushButton* later : {Command2, Command5})
     later->setEnabled(false);
 
   connect(flycn, &QAction::triggered, this, [this] {
     if (show_console) show_console();
   });
+  connect(com_set, &QAction::triggered, this, &OSC::com_set_Click);
+  connect(Command7, &QPushButton::clicked, this, &OSC::Command7_Click);
   connect(savecsv, &QAction::triggered, this, &OSC::savecsv_Click);
   connect(opencsv, &QAction::triggered, this, &OSC::opencsv_Click);
   connect(link_status, &QAction::triggered, this, [this] {

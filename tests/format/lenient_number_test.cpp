@@ -57,3 +57,16 @@ TEST(ParseLeadingNumberTest, IgnoresTheLocale) {
 
 }  // namespace
 }  // namespace tarvel::format
+
+namespace tarvel::format {
+namespace {
+
+TEST(IsNumberTest, OnlyAWholeDecimalNumberWithBlanksAroundIt) {
+  for (const char* yes : {"32.8", " 16384 ", "-1", "+.5", "5.", "1e3", "2.5E-2", "\t7\r\n"})
+    EXPECT_TRUE(IsNumber(yes)) << '"' << yes << '"';
+  for (const char* no : {"", "  ", "abc", "1e", "1.2.3", "12 3", "0x10", ".", "-", "12a", "inf"})
+    EXPECT_FALSE(IsNumber(no)) << '"' << no << '"';
+}
+
+}  // namespace
+}  // namespace tarvel::format

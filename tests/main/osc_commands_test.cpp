@@ -133,10 +133,10 @@ TEST_F(OscCommandTest, AboutWritesTwoLinesEachTimeAndShowsTheWindow) {
 }
 
 TEST_F(OscCommandTest, ItemsOfWindowsStillToComeAreDisabled) {
-  for (QAction* a : {osc_->com_set, osc_->optical}) {
+  for (QAction* a : {osc_->optical}) {
     EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   }
-  for (QAction* a : {osc_->opencsv, osc_->savecsv, osc_->flycn, osc_->Help_F, osc_->About_P,
+  for (QAction* a : {osc_->com_set, osc_->opencsv, osc_->savecsv, osc_->flycn, osc_->Help_F, osc_->About_P,
                      osc_->abfly, osc_->ExitC}) {
     EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
   }

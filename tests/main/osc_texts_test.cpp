@@ -16,7 +16,7 @@ TEST_F(OscTest, ShowsItsFixedTexts) {
   StartUp();
   const QStringList expected = {"caption: AHRS Voranta Flight " + kShop,
                                 "menu: 文件操作",
-                                "item: 端口设置 (disabled)",
+                                "item: 端口设置",
                                 "item: 打开数据[回放]",
                                 "item: 保存数据到文件[记录]",
                                 "item: 链路状态",
@@ -97,7 +97,7 @@ TEST_F(OscTest, ShowsItsFixedTexts) {
                                 "label: GX: 0.0 dps",
                                 "label: GY: 0.0 dps",
                                 "label: GZ: 0.0 dps",
-                                "button: 配置 (disabled)",
+                                "button: 配置",
                                 "panel: 信息显示",
                                 "button: Clear",
                                 "frame: 串口状态",

@@ -1,0 +1,73 @@
+// The settings windows opened from the main window, through Forms.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/forms.h"
+#include "main/osc.h"
+#include "settings/comm_set.h"
+#include "settings/dataview_set.h"
+#include "support/fake_serial_port.h"
+#include "support/scratch_dir.h"
+#include "support/scripted_device_list.h"
+#include "support/scripted_file_chooser.h"
+
+namespace tarvel::app {
+namespace {
+
+class FormsSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
+                                     &files_, &devices_);
+    osc().Timer_Getdata_Tick();
+  }
+  main_window::OSC& osc() { return forms_->osc(); }
+  QStringList LogLines() { return osc().Text_msg->toPlainText().split('\n'); }
+
+  test_support::ScratchDir scratch_{"tarvel_forms_settings_"};
+  const std::filesystem::path& dir_ = scratch_.path();
+  test_support::FakeSerialPort port_;
+  test_support::ScriptedFileChooser files_;
+  test_support::ScriptedDeviceList devices_;
+  std::unique_ptr<Forms> forms_;
+};
+
+TEST_F(FormsSettingsTest, PortSettingsCloseTheOpenPortAndReport) {
+  osc().iSwitchLedX1_Switched();
+  osc().Timer4_Tick();
+  ASSERT_TRUE(port_.IsOpen());
+  osc().com_set->trigger();
+  EXPECT_FALSE(port_.IsOpen());
+  EXPECT_TRUE(forms_->commset().isVisible());
+  EXPECT_EQ(LogLines().last(), ">  115200,n,8,1");
+  ASSERT_TRUE(osc().Timer4.Enabled());
+  osc().Timer4_Tick();
+  EXPECT_EQ(LogLines().last(), ">  已关闭 COM1 端口");
+  // Confirmed settings reach the message log through the station.
+  forms_->commset().Com_set_O_Click();
+  EXPECT_EQ(LogLines().last(), ">  当前端口设置: [ Com1 115200,n,8,1 ]");
+}
+
+TEST_F(FormsSettingsTest, ResolutionsWindowShowsTheValuesInForceEachTime) {
+  osc().Command7->click();
+  settings::dataview_set& w = forms_->dataview_set();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.Text1->text(), "32.8");
+  EXPECT_EQ(w.Text2->text(), "16384");
+  w.view_set_init("65.5", "8192");
+  w.Command1->click();
+  EXPECT_DOUBLE_EQ(forms_->station().resolutions.GYRO_Resolution, 65.5);
+  w.Text1->setText("typed, not confirmed");
+  osc().Command7->click();
+  EXPECT_EQ(w.Text1->text(), "65.5");
+  EXPECT_EQ(w.Text2->text(), "8192");
+}
+
+}  // namespace
+}  // namespace tarvel::app

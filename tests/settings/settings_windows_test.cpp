@@ -1,0 +1,205 @@
+// The port settings and sensor resolution windows.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "settings/comm_set.h"
+#include "settings/dataview_set.h"
+#include "settings/ini_file.h"
+#include "station/station.h"
+#include "support/fake_serial_port.h"
+#include "support/scratch_dir.h"
+#include "support/scripted_device_list.h"
+#include "support/window_texts.h"
+
+namespace tarvel::settings {
+namespace {
+
+class SettingsWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QObject::connect(&station_.sender, &station::CommandSender::message,
+                     [this](const QString& line) { log_ << line; });
+  }
+  std::string Stored(const char* key) const { return ReadIniValue("COM", key, ini_); }
+
+  test_support::ScratchDir scratch_{"tarvel_settings_windows_"};
+  std::filesystem::path ini_ = scratch_.path() / "OSC.ini";
+  test_support::FakeSerialPort port_;
+  station::Station station_{port_};
+  test_support::ScriptedDeviceList devices_;
+  QStringList log_;
+};
+
+class CommSetTest : public SettingsWindowsTest {
+ protected:
+  CommSet& Open() {
+    window_ = std::make_unique<CommSet>(station_, devices_, ini_);
+    window_->warn = [this](const QString& title, const QString& text) {
+      warnings_ << title + ": " + text;
+    };
+    window_->show();
+    return *window_;
+  }
+  std::unique_ptr<CommSet> window_;
+  QStringList warnings_;
+};
+
+TEST_F(CommSetTest, ShowsItsTextsAndListsWithTheSettingsInForce) {
+  port_.SetPort(serial::PortName::Number(3));
+  port_.SetLineSettings("57600,e,7,2");
+  CommSet& w = Open();
+  EXPECT_EQ(test_support::WindowTexts(w),
+            QStringList({"caption: Current Setting [ Com3 57600,e,7,2 ]", "panel: 端口设置",
+                         "label: 串口号", "list: Com 3 [Com 1|Com 2|Com 3|Com 4|Com 5|Com 6|Com 7|"
+                         "Com 8|Com 9|Com 10|Com 11|Com 12|Com 13|Com 14|Com 15|Com 16|SIM (模拟板)]",
+                         "button: 刷新", "label: 波特率",
+                         "list: 57600 [600|1200|2400|4800|9600|14400|19200|38400|56000|57600|115200]",
+                         "label: 数据位数", "list: 7 bits [5 bits|6 bits|7 bits|8 bits]",
+                         "label: 停止位", "list: 2 bits [1 bit|1.5 bits|2 bits]",
+                         "label:   请选择Tarvel AHRS 对应的串口号。否则将不能进行正常的数据接收,"
+                         "请选择低于16号的端口。或者从任务管理器中强制改变端口号",
+                         "button: 确定", "button: 取消", "button: 默认值"}));
+  // Confirming untouched keeps every setting, the parity included.
+  w.Com_set_O->click();
+  EXPECT_EQ(port_.line_settings().Text(), "57600,e,7,2");
+  EXPECT_EQ(Stored("Port"), "3");
+  EXPECT_EQ(Stored("Settings"), "57600,e,7,2");
+  EXPECT_EQ(log_, QStringList({"当前端口设置: [ Com3 57600,e,7,2 ]"}));
+  EXPECT_EQ(w.windowTitle(), "当前端口设置: [ Com3 57600,e,7,2 ]");
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(CommSetTest, ChosenSettingsAreAppliedStoredAndReported) {
+  CommSet& w = Open();
+  w.Combo1->setCurrentIndex(4);
+  w.Combo2->setCurrentText("9600");
+  w.Combo3->setCurrentIndex(2);
+  w.Combo4->setCurrentIndex(2);
+  w.Com_set_O_Click();
+  EXPECT_EQ(port_.port(), serial::PortName::Number(5));
+  EXPECT_EQ(port_.line_settings().Text(), "9600,n,7,2");
+  EXPECT_EQ(Stored("Port"), "5");
+  EXPECT_EQ(Stored("Settings"), "9600,n,7,2");
+  EXPECT_EQ(log_.last(), "当前端口设置: [ Com5 9600,n,7,2 ]");
+}
+
+TEST_F(CommSetTest, DefaultsThenCancelChangeNothing) {
+  port_.SetLineSettings("9600,n,7,2");
+  CommSet& w = Open();
+  w.Command1_Click();
+  EXPECT_EQ(w.Combo2->currentText(), "115200");
+  w.Comm_set_C->click();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(port_.line_settings().Text(), "9600,n,7,2");
+  EXPECT_EQ(Stored("Settings"), "");
+  EXPECT_TRUE(log_.isEmpty());
+}
+
+TEST_F(CommSetTest, TypedTextIsUsedOnlyWhenItIsAValidChoice) {
+  struct Case {
+    const char* baud;
+    const char* expected;  // line settings in force afterwards
+  };
+  for (const Case& c : {Case{"921600", "921600,n,8,1"}, Case{"fast", "115200,n,8,1"},
+                        Case{"-5", "115200,n,8,1"}}) {
+    SCOPED_TRACE(c.baud);
+    port_.SetLineSettings("115200,n,8,1");
+    CommSet& w = Open();
+    w.Combo2->setEditText(c.baud);
+    w.Com_set_O_Click();
+    EXPECT_EQ(port_.line_settings().Text(), c.expected);
+  }
+  CommSet& w = Open();
+  w.Combo1->setEditText("Com 20");
+  EXPECT_EQ(warnings_, QStringList({"不可以: 你选择的端口大于16 Mscomm控件不支持！请选择低于16号的"
+                                    "端口。或者从任务管理器中强制改变端口号"}));
+  w.Com_set_O_Click();  // no entry chosen: the port stays
+  EXPECT_EQ(port_.port(), serial::PortName::Number(1));
+}
+
+TEST_F(CommSetTest, ListsTheSystemsDevicesAndTheSimulatedBoard) {
+  devices_.devices = {{"/dev/ttyUSB0", "CP2102 USB to UART", true, 0x10c4, 0xea60, "0001"}};
+  CommSet& w = Open();
+  ASSERT_EQ(w.Combo1->count(), 18);
+  EXPECT_EQ(w.Combo1->itemText(16), "/dev/ttyUSB0 — CP2102 USB to UART [10c4:ea60 0001]");
+  EXPECT_EQ(w.Combo1->itemText(17), "SIM (模拟板)");
+  w.Combo1->setCurrentIndex(16);
+  w.Com_set_O_Click();
+  EXPECT_EQ(Stored("Port"), "/dev/ttyUSB0");
+  EXPECT_EQ(log_.last(), "当前端口设置: [ /dev/ttyUSB0 115200,n,8,1 ]");
+
+  // "刷新" reads the list again and keeps the choice where it still exists.
+  devices_.devices.push_back({"/dev/ttyACM0", "", false, 0, 0, ""});
+  const int reads = devices_.reads;
+  w.Command2->click();
+  EXPECT_EQ(devices_.reads, reads + 1);
+  EXPECT_EQ(w.Combo1->count(), 19);
+  EXPECT_EQ(w.Combo1->currentText(), "/dev/ttyUSB0 — CP2102 USB to UART [10c4:ea60 0001]");
+  w.Combo1->setCurrentIndex(18);
+  w.Com_set_O_Click();
+  EXPECT_EQ(Stored("Port"), "SIM");
+  EXPECT_TRUE(port_.port().is_sim());
+}
+
+class DataviewSetTest : public SettingsWindowsTest {
+ protected:
+  dataview_set window_{station_, ini_};
+};
+
+TEST_F(DataviewSetTest, ShowsItsTexts) {
+  window_.view_set_init("32.8", "16384");
+  window_.show();
+  EXPECT_EQ(test_support::WindowTexts(window_),
+            QStringList({"caption: 可视化配置",
+                         "label: 为了更直观地显示数据，请正确填写加速度计和陀螺仪的分辨率，"
+                         "关于分辨率的值可以从芯片的数据手册中查到。需要你提供:",
+                         "label: 1.陀螺仪的灵敏度，度每秒对应的ADC值，LBS/dps\n"
+                         "2.加速度每个重力对应的ADC值，LBS/g",
+                         "box: 32.8", "label: LBS/dps   Gyroscope", "box: 16384",
+                         "label: LBS/g  Accelerometer", "button: 确定"}));
+}
+
+TEST_F(DataviewSetTest, AcceptsNumbersAndRefusesTheRest) {
+  struct Case {
+    const char* gyro;
+    const char* acc;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"65.5", "8192", nullptr},
+      {"abc", "8192", "无效的字符，请输入数字。"},
+      {"65.5", "", "无效的字符，请输入数字。"},
+      {"0", "8192", "分辨率不能为0，请输入非零的数字。"},
+      {"65.5", " 0.0 ", "分辨率不能为0，请输入非零的数字。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.gyro) + " / " + c.acc);
+    station_.resolutions = {16384, 32.8};
+    std::filesystem::remove(ini_);
+    log_.clear();
+    window_.show();
+    window_.view_set_init(c.gyro, c.acc);
+    window_.Command1->click();
+    if (c.message == nullptr) {
+      EXPECT_DOUBLE_EQ(station_.resolutions.GYRO_Resolution, 65.5);
+      EXPECT_DOUBLE_EQ(station_.resolutions.ACC_Resolution, 8192);
+      EXPECT_EQ(Stored("GYRO_Resolution"), c.gyro);
+      EXPECT_EQ(Stored("ACC_Resolution"), c.acc);
+      EXPECT_FALSE(window_.isVisible());
+      EXPECT_TRUE(log_.isEmpty());
+    } else {
+      EXPECT_EQ(log_, QStringList({c.message}));
+      EXPECT_DOUBLE_EQ(station_.resolutions.GYRO_Resolution, 32.8);
+      EXPECT_EQ(Stored("GYRO_Resolution"), "");
+      EXPECT_TRUE(window_.isVisible());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvel::settings
