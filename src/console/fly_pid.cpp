@@ -53,6 +53,7 @@ void FlyPID::EnsureLoaded() {
 
 void FlyPID::showEvent(QShowEvent* event) {
   EnsureLoaded();
+  Timer1_Tick();  // the bars as they stand now, not as they stood when last shown
   QWidget::showEvent(event);
 }
 
@@ -205,7 +206,11 @@ void FlyPID::Check2_Click() {
 }
 
 void FlyPID::ConnectSignals() {
-  connect(&Timer1, &platform::Timer::tick, this, &FlyPID::Timer1_Tick);
+  // The console loads hidden with the first flight-controller frame and may stay hidden for the
+  // whole run: its bars and labels are updated only while someone can see them.
+  connect(&Timer1, &platform::Timer::tick, this, [this] {
+    if (isVisible()) Timer1_Tick();
+  });
   // activated: the user picked an item (also the one already selected), or confirmed an exactly
   // typed item name, which the combo box itself turns into that item. Typing alone is not.
   connect(Combo1, &QComboBox::activated, this, &FlyPID::Combo1_Click);

@@ -162,3 +162,19 @@ TEST_F(FlyPidTest, Timer1ShowsTheChannelsWhenTheEventLoopRuns) {
 
 }  // namespace
 }  // namespace tarvel::console
+
+namespace tarvel::console {
+namespace {
+
+// Hidden, the console's timer leaves its bars alone; showing it brings them up to date at once.
+TEST_F(FlyPidTest, AHiddenConsoleCatchesUpWhenShown) {
+  w().EnsureLoaded();
+  StorePwmIn({{1234, 1500, 1500, 1500, 1500, 1500}});
+  QTest::qWait(60);
+  EXPECT_NE(w().Label2->text(), "1234");
+  w().show();
+  EXPECT_EQ(w().Label2->text(), "1234");
+}
+
+}  // namespace
+}  // namespace tarvel::console
