@@ -1,0 +1,131 @@
+#pragma once
+// Raw captures of the serial line (.tcap): every delivery from the port and every command sent
+// to it, with its time, so a session on the bench can be replayed exactly. The format is
+// described in docs/capture-format.md. Plain C++.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvel::capture {
+
+inline constexpr std::string_view kMagic{"TCAP\r\n\x1a\n", 8};
+inline constexpr std::string_view kIndexMagic{"TCAPINDX", 8};
+inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::size_t kRecordHeaderSize = 13;
+inline constexpr std::size_t kFooterSize = 24;
+// A record longer than this is taken for damage (a delivery is never near it).
+inline constexpr std::uint32_t kMaxRecordBytes = 16u << 20;
+inline constexpr std::int64_t kIndexStepNs = 1'000'000'000;
+
+enum class Direction : std::uint8_t { kReceived = 'R', kSent = 'S' };
+
+struct Header {
+  std::string line_settings = "115200,n,8,1";  // as the port had them
+  std::string port_name;                       // what the station called the port
+  std::int64_t start_utc_ns = 0;               // wall-clock time of time 0
+};
+
+struct Record {
+  Direction direction = Direction::kReceived;
+  std::int64_t time_ns = 0;  // since the start of the capture
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t offset = 0;  // where the record starts in the file
+};
+
+// Whether `head` (the first bytes of a file) starts a capture.
+bool IsCapture(std::span<const std::uint8_t> head);
+
+// The header's bytes, and one record's bytes appended to `out`.
+std::string EncodeHeader(const Header& header);
+void AppendRecord(std::string& out, Direction direction, std::int64_t time_ns,
+                  std::span<const std::uint8_t> bytes);
+
+// Writes a capture. Records are collected in memory and written by Flush (the caller flushes
+// at least once a second) or when a megabyte is collected; Close adds the index of one entry
+// per second of capture time, so a reader can seek without scanning. A file cut off before
+// Close still reads: the reader rebuilds the index by a scan.
+class Writer {
+ public:
+  Writer() = default;
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  bool Open(const std::filesystem::path& path, const Header& header, std::string* error);
+  // Appends one record; times earlier than the last are written as the last.
+  void Append(Direction direction, std::int64_t time_ns, std::span<const std::uint8_t> bytes);
+  // Appends records already encoded (the history ring's content), oldest first.
+  void AppendEncoded(std::string_view records);
+  // False once a write has failed; `error` says why.
+  bool Flush();
+  // Writes the rest and the index, and closes the file; false when anything failed.
+  bool Close();
+  bool is_open() const { return file_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void Note(std::int64_t time_ns, std::uint64_t offset);
+
+  std::FILE* file_ = nullptr;
+  std::string pending_;
+  std::uint64_t written_ = 0;  // bytes in the file so far
+  std::int64_t last_time_ = 0;
+  std::int64_t next_index_time_ = 0;
+  std::vector<std::pair<std::int64_t, std::uint64_t>> index_;
+  std::string error_;
+};
+
+// Reads a capture: its header, its records in order, and a seek by time through the index
+// (rebuilt by a scan when the file has none or a damaged one). Damage ends the records: a
+// record with an unknown kind or a length past the end is where the readable part stops.
+// Times that go backwards are read as the time before them.
+class Reader {
+ public:
+  Reader() = default;
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  // False, with the reason, for a file that cannot be read or is not a capture.
+  bool Open(const std::filesystem::path& path, std::string* error);
+  void Close();
+
+  const Header& header() const { return header_; }
+  // Whether the index was rebuilt (the file was not closed properly, or its index is damaged).
+  bool index_rebuilt() const { return index_rebuilt_; }
+  // The time of the last readable record.
+  std::int64_t duration_ns() const { return duration_ns_; }
+  const std::vector<std::pair<std::int64_t, std::uint64_t>>& index() const { return index_; }
+
+  // The next record; false at the end of the readable part.
+  bool Next(Record* record);
+  // Goes to the last index point at or before `time_ns` (the first record for earlier times);
+  // the records from there are what Next gives.
+  void SeekTime(std::int64_t time_ns);
+  // Goes to the record at `offset`, which must be one an index entry or a record gave.
+  void SeekOffset(std::uint64_t offset);
+
+ private:
+  bool ReadAt(std::uint64_t offset, void* data, std::size_t size);
+  bool ReadIndex();
+  void ScanIndex();
+  bool RecordAt(std::uint64_t offset, Record* record, bool with_bytes);
+
+  std::FILE* file_ = nullptr;
+  Header header_;
+  std::uint64_t file_size_ = 0;
+  std::uint64_t first_record_ = 0;
+  std::uint64_t records_end_ = 0;
+  std::uint64_t next_ = 0;
+  std::int64_t last_time_ = 0;
+  std::int64_t duration_ns_ = 0;
+  bool index_rebuilt_ = false;
+  std::vector<std::pair<std::int64_t, std::uint64_t>> index_;
+};
+
+}  // namespace tarvel::capture
