@@ -110,13 +110,16 @@ std::unique_ptr<csvlog::PlaybackBar> Forms::MakePlaybackBar() {
     csvlog::PlaybackState s;
     s.active = w.playback_active();
     s.file = QString::fromStdU16String(w.playback.path().u16string());
-    s.row = w.play_line_count;
-    s.rows_known = w.playback.rows_indexed();
-    s.rows_complete = w.playback.index_done();
+    s.position = w.play_line_count;
+    s.reach = w.playback.rows_indexed();
+    const QString total = w.playback.index_done()
+                              ? QString::number(s.reach)
+                              : QString::number(s.reach) + QStringLiteral("+（正在建立索引）");
+    s.where = QStringLiteral("第 %1 行 / 共 %2 行").arg(s.position).arg(total);
     s.paused = w.playback_paused();
     s.speed = w.playback_speed();
     return s;
-  });
+  }, csvlog::CsvPlaybackOptions());
   using csvlog::PlaybackBar;
   main_window::OSC* w = &osc();
   QObject::connect(bar.get(), &PlaybackBar::pauseRequested, w, &main_window::OSC::PausePlayback);

@@ -14,7 +14,17 @@
 
 namespace tarvel::csvlog {
 
-PlaybackBar::PlaybackBar(std::function<PlaybackState()> state, QWidget* parent)
+PlaybackBarOptions CsvPlaybackOptions() {
+  PlaybackBarOptions options;
+  for (const double speed : kSpeeds)
+    options.speeds.emplace_back(QString::number(speed) + QStringLiteral("×"), speed);
+  options.step_back = QStringLiteral("上一行");
+  options.step_next = QStringLiteral("下一行");
+  return options;
+}
+
+PlaybackBar::PlaybackBar(std::function<PlaybackState()> state, const PlaybackBarOptions& options,
+                         QWidget* parent)
     : QWidget(parent, Qt::Window), state_(std::move(state)) {
   setWindowTitle(QStringLiteral("回放控制"));
   file_label = new QLabel(this);
@@ -22,13 +32,13 @@ PlaybackBar::PlaybackBar(std::function<PlaybackState()> state, QWidget* parent)
   row_label = new QLabel(this);
   pause_button = new QPushButton(QStringLiteral("暂停"), this);
   speed_list = new QComboBox(this);
-  for (const double speed : kSpeeds)
-    speed_list->addItem(QString::number(speed) + QStringLiteral("×"), speed);
-  speed_list->setCurrentIndex(2);  // 1×
+  for (const auto& [text, speed] : options.speeds)
+    speed_list->addItem(text, speed);
+  speed_list->setCurrentIndex(speed_list->findData(options.initial_speed));
   row_slider = new QSlider(Qt::Horizontal, this);
-  row_slider->setMinimum(1);
-  back_button = new QPushButton(QStringLiteral("上一行"), this);
-  next_button = new QPushButton(QStringLiteral("下一行"), this);
+  row_slider->setMinimum(static_cast<int>(options.first));
+  back_button = new QPushButton(options.step_back, this);
+  next_button = new QPushButton(options.step_next, this);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(file_label, 0, 0, 1, 5);
@@ -69,23 +79,21 @@ void PlaybackBar::Refresh() {
   const PlaybackState s = state_();
   file_label->setText(QStringLiteral("文件: ") + QFileInfo(s.file).fileName());
   file_label->setToolTip(s.file);
-  const QString total = s.rows_complete ? QString::number(s.rows_known)
-                                        : QString::number(s.rows_known) +
-                                              QStringLiteral("+（正在建立索引）");
-  row_label->setText(QStringLiteral("第 %1 行 / 共 %2 行").arg(s.row).arg(total));
+  row_label->setText(s.where);
   pause_button->setText(s.paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
   for (QWidget* w : {static_cast<QWidget*>(pause_button), static_cast<QWidget*>(row_slider),
                      static_cast<QWidget*>(speed_list)})
     w->setEnabled(s.active);
-  back_button->setEnabled(s.active && s.paused && s.row > 1);
+  back_button->setEnabled(s.active && s.paused && s.position > row_slider->minimum());
   next_button->setEnabled(s.active && s.paused);
   const int index = speed_list->findData(s.speed);
   if (index >= 0) speed_list->setCurrentIndex(index);
   refreshing_ = true;
   constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-  row_slider->setMaximum(static_cast<int>(std::clamp<std::int64_t>(s.rows_known, 1, kMax)));
+  const int first = row_slider->minimum();
+  row_slider->setMaximum(static_cast<int>(std::clamp<std::int64_t>(s.reach, first, kMax)));
   if (!row_slider->isSliderDown())
-    row_slider->setValue(static_cast<int>(std::clamp<std::int64_t>(s.row, 1, kMax)));
+    row_slider->setValue(static_cast<int>(std::clamp<std::int64_t>(s.position, first, kMax)));
   refreshing_ = false;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
-// "回放控制": the playback bar, a small window beside a running log playback. It shows the
-// file and the row, and offers pause/resume, the speed, a slider to jump to any row the index
-// has reached, and one row back or on while paused. It reads the playback's state through
-// `state` and asks for changes through its signals; it never plays anything itself.
+// "回放控制": the playback bar, a small window beside a running playback (a CSV log, by rows;
+// a raw capture, by time). It shows the file and where the playback stands, and offers
+// pause/resume, the speed, a slider to jump anywhere the playback can reach, and one step back
+// or on while paused. It reads the playback's state through `state` and asks for changes
+// through its signals; it never plays anything itself.
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/timer.h"
 
@@ -19,31 +22,42 @@ class QSlider;
 namespace tarvel::csvlog {
 
 struct PlaybackState {
-  bool active = false;  // a log is open for playing
-  QString file;         // its path
-  std::int64_t row = 0;         // rows played so far (the row shown last)
-  std::int64_t rows_known = 0;  // rows the index has counted
-  bool rows_complete = false;   // the index has seen the whole file
+  bool active = false;       // something is open for playing
+  QString file;              // its path
+  std::int64_t position = 0;  // where it stands: the row shown last, or milliseconds
+  std::int64_t reach = 0;     // how far the slider reaches (rows indexed, or the length)
+  QString where;              // the position as the bar shows it ("第 3 行 / 共 90 行")
   bool paused = false;
   double speed = 1;
 };
+
+// What differs between the kinds of playback.
+struct PlaybackBarOptions {
+  std::vector<std::pair<QString, double>> speeds;  // text and speed, in the list's order
+  double initial_speed = 1;
+  QString step_back, step_next;  // the step buttons
+  std::int64_t first = 1;        // the slider's first position
+};
+// A CSV log: 0.25× to 16×, a row at a time.
+PlaybackBarOptions CsvPlaybackOptions();
 
 class PlaybackBar : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PlaybackBar(std::function<PlaybackState()> state, QWidget* parent = nullptr);
+  PlaybackBar(std::function<PlaybackState()> state, const PlaybackBarOptions& options,
+              QWidget* parent = nullptr);
 
   // Reads the state again and shows it (also on its own 200 ms tick).
   void Refresh();
 
   QLabel* file_label;         // the file's name
-  QLabel* row_label;          // "第 n 行 / 共 m 行"
+  QLabel* row_label;          // where the playback stands
   QPushButton* pause_button;  // "暂停" / "继续"
-  QComboBox* speed_list;      // 0.25× .. 16×
-  QSlider* row_slider;        // jump to a row
-  QPushButton* back_button;   // "上一行"
-  QPushButton* next_button;   // "下一行"
+  QComboBox* speed_list;      // the speeds
+  QSlider* row_slider;        // jump
+  QPushButton* back_button;   // one step back
+  QPushButton* next_button;   // one step on
   platform::Timer refresh_timer{200};
 
  signals:

@@ -21,8 +21,20 @@ void SelectingSerialPort::Forward(SerialPort& backend) {
   });
 }
 
+void SelectingSerialPort::UseReplay(SerialPort* replay) {
+  Close();
+  if (replay && replay != replay_) Forward(*replay);
+  replay_ = replay;
+  active_ = replay_ ? replay_ : port().is_sim() ? &simulated_ : &real_;
+}
+
 void SelectingSerialPort::Open() {
   if (IsOpen()) return;
+  if (replay_) {
+    active_ = replay_;
+    active_->Open();
+    return;
+  }
   active_ = port().is_sim() ? &simulated_ : &real_;
   active_->SetPort(port());
   active_->SetLineSettings(line_settings().Text());

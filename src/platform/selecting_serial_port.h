@@ -1,7 +1,7 @@
 #pragma once
 // The station's serial port: a real port for numbers and device paths, the simulated board for
-// SIM. The choice is made at each Open() from the port name, so the windows deal with one port
-// whatever the user picks.
+// SIM, or a replay of a capture while one is chosen. The choice is made at each Open() from
+// the port name (or the replay), so the windows deal with one port whatever the user picks.
 
 #include "platform/serial_port.h"
 
@@ -14,7 +14,13 @@ class SelectingSerialPort final : public SerialPort {
   // Both backends must outlive this port.
   SelectingSerialPort(SerialPort& real, SerialPort& simulated, QObject* parent = nullptr);
 
+  // Replays `replay` from the next Open() on, instead of the port named; null goes back to the
+  // named port. The port is closed first. `replay` must outlive this port.
+  void UseReplay(SerialPort* replay);
+  bool replaying() const { return replay_ != nullptr; }
+
   bool IsOpen() const override { return active_->IsOpen(); }
+  bool IsReplay() const override { return active_->IsReplay(); }
   void Open() override;
   void Close() override { active_->Close(); }
   bool Write(std::span<const std::uint8_t> bytes) override { return active_->Write(bytes); }
@@ -31,6 +37,7 @@ class SelectingSerialPort final : public SerialPort {
   SerialPort& real_;
   SerialPort& simulated_;
   SerialPort* active_;
+  SerialPort* replay_ = nullptr;
 };
 
 }  // namespace tarvel::platform

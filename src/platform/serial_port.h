@@ -38,6 +38,8 @@ class SerialPort : public QObject {
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
   // Throws away every byte waiting in either direction.
   virtual void DiscardBuffers() = 0;
+  // Whether this is a replay of a recording rather than a line to a board.
+  virtual bool IsReplay() const { return false; }
 
   // The port used by the next Open(). Changing it while open takes effect at the next open.
   const serial::PortName& port() const { return port_; }

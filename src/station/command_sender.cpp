@@ -10,8 +10,14 @@ CommandSender::CommandSender(LinkSession& session, LinkHealth& health, QObject* 
 bool CommandSender::Write(std::span<const std::uint8_t> frame) {
   platform::SerialPort& port = session_.port();
   if (!port.IsOpen()) return false;
+  if (port.IsReplay()) {
+    port.Write(frame);  // refused, and the replay says so
+    return false;
+  }
   port.Write(frame);
   health_.OnBytesSent(frame.size(), session_.Now());
+  emit wrote(QByteArray(reinterpret_cast<const char*>(frame.data()),
+                        static_cast<qsizetype>(frame.size())));
   return true;
 }
 

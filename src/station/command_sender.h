@@ -8,6 +8,8 @@
 //    still counts as sent, as the board's own tools have always treated it.
 //  - SendLogged() then writes two lines to the message log: "<what> 命令已经发送！" and
 //    "命令格式(HEX): A5 5A 04 E0 E4 AA". Every sent frame ends with sent() (the TXD lamp).
+//  - A replay of a capture takes no commands: nothing is sent or logged, and the replay says
+//    once that it refused them.
 
 #include <QObject>
 #include <QString>
@@ -37,6 +39,7 @@ class CommandSender : public QObject {
  signals:
   void message(const QString& line);  // a line for the message log
   void sent();                        // a frame went out (the TXD lamp)
+  void wrote(const QByteArray& frame);  // the bytes of a frame written to the port
 
  private:
   bool Write(std::span<const std::uint8_t> frame);

@@ -3,7 +3,15 @@
 namespace tarvel::station {
 
 Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock)
-    : port(serial_port), session(serial_port, health, std::move(clock)), sender(session, health) {
+    : port(serial_port),
+      session(serial_port, health, std::move(clock)),
+      sender(session, health),
+      raw(session) {
+  QObject::connect(&sender, &CommandSender::wrote, &raw,
+                   [this](const QByteArray& frame) {
+                     raw.OnSent(std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                          static_cast<std::size_t>(frame.size())));
+                   });
   LinkSession* s = &session;
   QObject::connect(s, &LinkSession::imuFrame, s,
                    [this](const link::ImuReport& r) { telemetry.StoreImu(r); });

@@ -12,6 +12,7 @@
 #include "station/command_sender.h"
 #include "station/link_health.h"
 #include "station/link_session.h"
+#include "station/raw_capture.h"
 #include "station/records.h"
 
 namespace tarvel::platform {
@@ -31,6 +32,7 @@ class Station {
   LinkHealth health;
   LinkSession session;
   CommandSender sender;
+  RawCapture raw;  // the line's last ten minutes, and raw recordings
 
   TelemetryState telemetry;
   ConsoleChannels console_channels;
