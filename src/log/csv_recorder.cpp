@@ -39,20 +39,27 @@ bool CsvRecorder::Start(const std::filesystem::path& path, double acc_resolution
   }
   // The rows go through our own buffer; the file's would only copy them once more.
   std::setvbuf(file, nullptr, _IONBF, 0);
+  Start(file, acc_resolution, gyro_resolution);
+  owns_file_ = true;
+  return true;
+}
+
+void CsvRecorder::Start(std::FILE* file, double acc_resolution, double gyro_resolution) {
+  Stop();
   file_ = file;
+  owns_file_ = false;
   failure_reported_ = false;
   log_recording = true;
   pending_ = EncodeForFile(std::string(TitleLine(writewath)) + "\r\n" +
                            ResolutionLine(acc_resolution, gyro_resolution) + "\r\n");
   Write();
-  return true;
 }
 
 void CsvRecorder::Stop() {
   log_recording = false;
   if (!file_) return;
   Write();
-  std::fclose(file_);
+  if (owns_file_) std::fclose(file_);
   file_ = nullptr;
   pending_.clear();
 }
@@ -95,7 +102,8 @@ void CsvRecorder::Write() {
   last_write_ = std::chrono::steady_clock::now();
   if (!file_ || pending_.empty()) return;
   const std::size_t written = std::fwrite(pending_.data(), 1, pending_.size(), file_);
-  if (written == pending_.size()) {
+  // A buffered stream (one handed to Start open) would otherwise report a failure only later.
+  if (written == pending_.size() && std::fflush(file_) == 0) {
     pending_.clear();
     return;
   }

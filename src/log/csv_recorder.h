@@ -42,6 +42,9 @@ class CsvRecorder {
   // cannot be created: nothing is recording then.
   bool Start(const std::filesystem::path& path, double acc_resolution, double gyro_resolution,
              std::string* error);
+  // Starts recording into `file`, already open for binary writing (tarvel-decode's standard
+  // output). Stop leaves it open.
+  void Start(std::FILE* file, double acc_resolution, double gyro_resolution);
   // Ends the recording and closes its file (writing what is still collected).
   void Stop();
   bool file_open() const { return file_ != nullptr; }
@@ -59,7 +62,8 @@ class CsvRecorder {
 
   Clock clock_;
   std::FILE* file_ = nullptr;
-  std::string pending_;  // rows not yet handed to the file
+  bool owns_file_ = true;  // closed by Stop
+  std::string pending_;    // rows not yet handed to the file
   TimeStamper stamper_;
   std::chrono::steady_clock::time_point last_write_{};
   bool failure_reported_ = false;
