@@ -5,7 +5,8 @@
 // ends, so a crash loses at most the last second.
 //
 // A row that cannot be written (disk full, file gone) is reported once per recording through
-// `on_write_failure`; recording goes on trying, so rows flow again once the disk has room.
+// `on_write_failure`; recording goes on trying, so rows flow again once the disk has room. A
+// row cut by the failure is completed first, so the file holds whole rows only.
 
 #include <chrono>
 #include <cstdint>
@@ -67,6 +68,7 @@ class CsvRecorder {
   TimeStamper stamper_;
   std::chrono::steady_clock::time_point last_write_{};
   bool failure_reported_ = false;
+  bool torn_row_ = false;  // the file ends inside a row that pending_ begins with the rest of
 };
 
 // Opens a file by a path that may hold any characters (wide names on Windows).
