@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "log/csv_recorder.h"
 #include "support/scratch_dir.h"
 
 namespace tarvel::csvlog {
@@ -197,6 +198,50 @@ TEST_F(PlaybackFileTest, AFileThatCannotBeOpenedLeavesTheEarlierOnePlaying) {
   file.Close();
   EXPECT_FALSE(file.is_open());
   EXPECT_FALSE(file.ReadRow(&line));
+}
+
+TEST_F(PlaybackFileTest, WhatIsRecordedPlaysBackFieldByField) {
+  link::ImuReport imu;
+  imu.yaw = -179.9f;
+  imu.pitch = 45.5f;
+  imu.roll = -0.1f;
+  imu.altitude = 3276.7f;
+  imu.temperature = -40;
+  imu.pressure_field = 10132;
+  const link::MotionReport motion{1, -2, 16384, 4, -5, 6, 32767, -32767, 0};
+  const std::array<std::string, 6> attitude = {"-179.9", "-0.1",  "45.5",
+                                               "3276.7", "-40.0", "101320"};
+  const std::array<std::string, 9> sensors = {"1", "-2",    "16384",  "4", "-5",
+                                              "6", "32767", "-32767", "0"};
+  const auto when = std::chrono::system_clock::now();
+  for (const std::int16_t kind : {kAttitudeRows, kSensorRows, kCombinedRows}) {
+    const auto path = dir_.path() / ("kind" + std::to_string(kind) + ".csv");
+    CsvRecorder recorder([when] { return when; });
+    recorder.writewath = kind;
+    ASSERT_TRUE(recorder.Start(path, 16384, 32.8, nullptr));
+    recorder.OnMotion(motion);
+    recorder.OnImu(imu);
+    recorder.Stop();
+
+    PlaybackFile file;
+    ASSERT_TRUE(file.Open(path, nullptr));
+    const LineKind line_kind = KindOfFieldMax(file.play_field_max());
+    EXPECT_EQ(line_kind, kind == kAttitudeRows ? LineKind::kAttitude
+                         : kind == kSensorRows ? LineKind::kSensor
+                                               : LineKind::kCombined);
+    std::string line;
+    ASSERT_TRUE(file.ReadRow(&line));  // the resolution line
+    ASSERT_TRUE(file.ReadRow(&line)) << kind;
+    const PlayRow row = PlayLine(line_kind, line);
+    if (kind != kSensorRows) {
+      EXPECT_EQ(row.attitude, attitude) << kind;
+    }
+    if (kind != kAttitudeRows) {
+      EXPECT_EQ(row.sensors, sensors) << kind;
+    }
+    EXPECT_EQ(row.time, TimeStamp(ToLocalTime(when))) << kind;
+    EXPECT_FALSE(file.ReadRow(&line)) << kind;
+  }
 }
 
 TEST(PaceTest, EachSpeedPlaysTwentyRowsASecondTimesTheSpeed) {

@@ -5,7 +5,7 @@
 // All inputs, in the order given, form ONE byte stream through ONE FrameReceiver, exactly as if
 // they had arrived on one serial line: a frame cut across two capture files is received. Input
 // is read 64 KiB at a time and output leaves in large writes, so captures of any size decode in
-// constant memory.
+// constant memory (all but standard input under --csv without --start, see below).
 //
 // An input that cannot be opened or read is reported on stderr and the remaining inputs are
 // still decoded. Its bytes are missing from the stream, so the receiver is reset there, as when
@@ -23,7 +23,8 @@
 //
 // Portable to Windows (mingw-w64 and MSVC's C runtime offer the same read/write/open calls):
 // there, files and the standard streams are switched to binary mode, so no byte is translated
-// and the output lines end in a bare newline as on Linux.
+// and the JSON lines end in a bare newline as on Linux (the CSV rows in CR LF, as the recorder
+// writes them everywhere).
 
 #include <errno.h>
 #include <fcntl.h>
