@@ -262,6 +262,22 @@ TEST_F(DecodeCsvTest, UsageAndOutputErrors) {
   EXPECT_EQ(Stamps(r.out).size(), 3u);
 }
 
+TEST_F(DecodeCsvTest, RowsLeaveWhenALivePipePauses) {
+  // The input stays open for two seconds after the frames; the program is killed after one. The
+  // rows must be out by then, not held until the input ends.
+  const std::string command = "(cat " + File("capture.bin", ScriptedCapture()) +
+                              "; sleep 2) | timeout -s KILL 1 '" + TARVEL_DECODE_PATH +
+                              "' --csv attitude --start '2026-12-10 12:00:00'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, n);
+  pclose(pipe);
+  EXPECT_EQ(Stamps(out).size(), 3u);
+}
+
 // The time arithmetic, on the functions themselves.
 TEST(DecodeCsvTime, LineTimeIsExactAndStartsParse) {
   using std::chrono::milliseconds;

@@ -130,6 +130,10 @@ void CsvCapture::Start(std::FILE* out, const link::FrameReceiver& receiver) {
   recorder_.Start(out, kAccResolution, kGyroResolution);
 }
 
+void CsvCapture::Flush() {
+  recorder_.Flush();
+}
+
 void CsvCapture::Finish() {
   recorder_.Stop();
 }

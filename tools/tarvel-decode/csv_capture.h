@@ -49,7 +49,8 @@ class CsvCapture final : public link::FrameEvents {
   void Start(std::FILE* out, const link::FrameReceiver& receiver);
   // Call with every piece of the stream before it is fed to the receiver.
   void OnBytes(std::size_t count) { bytes_ += count; }
-  // Writes the rows still collected.
+  // Writes the rows collected so far (when the input pauses) or at the end.
+  void Flush();
   void Finish();
 
   void OnGoodFrame(link::FrameView frame) override;

@@ -214,8 +214,13 @@ class Decoder {
     return true;
   }
 
-  // Writes and forgets the collected lines; false, with errno set, on a write error.
+  // Writes and forgets the collected lines (and CSV rows); false, with errno set, on a write
+  // error.
   bool Flush() {
+    if (csv_) {
+      csv_->Flush();
+      if (CsvWriteFailed()) return false;
+    }
     const bool ok = WriteAll(kStdout, out_);
     out_.clear();
     return ok;
