@@ -39,15 +39,19 @@ bool CsvRecorder::Start(const std::filesystem::path& path, double acc_resolution
   }
   // The rows go through our own buffer; the file's would only copy them once more.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  Start(file, acc_resolution, gyro_resolution);
-  owns_file_ = true;
+  Begin(file, true, acc_resolution, gyro_resolution);
   return true;
 }
 
 void CsvRecorder::Start(std::FILE* file, double acc_resolution, double gyro_resolution) {
   Stop();
+  Begin(file, false, acc_resolution, gyro_resolution);
+}
+
+void CsvRecorder::Begin(std::FILE* file, bool owns_file, double acc_resolution,
+                        double gyro_resolution) {
   file_ = file;
-  owns_file_ = false;
+  owns_file_ = owns_file;
   failure_reported_ = false;
   torn_row_ = false;
   log_recording = true;

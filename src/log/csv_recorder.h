@@ -58,6 +58,7 @@ class CsvRecorder {
   void Flush();
 
  private:
+  void Begin(std::FILE* file, bool owns_file, double acc_resolution, double gyro_resolution);
   void EndRow();
   void Write();
 
