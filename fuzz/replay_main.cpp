@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   }
   std::sort(inputs.begin(), inputs.end());
   if (inputs.empty()) {
-    std::cerr << "usage: link_fuzz_replay FILE_OR_FOLDER... (no inputs found)\n";
+    std::cerr << "usage: " << argv[0] << " FILE_OR_FOLDER... (no inputs found)\n";
     return 1;
   }
   for (const fs::path& path : inputs) {

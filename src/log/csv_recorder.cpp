@@ -39,20 +39,32 @@ bool CsvRecorder::Start(const std::filesystem::path& path, double acc_resolution
   }
   // The rows go through our own buffer; the file's would only copy them once more.
   std::setvbuf(file, nullptr, _IONBF, 0);
+  Begin(file, true, acc_resolution, gyro_resolution);
+  return true;
+}
+
+void CsvRecorder::Start(std::FILE* file, double acc_resolution, double gyro_resolution) {
+  Stop();
+  Begin(file, false, acc_resolution, gyro_resolution);
+}
+
+void CsvRecorder::Begin(std::FILE* file, bool owns_file, double acc_resolution,
+                        double gyro_resolution) {
   file_ = file;
+  owns_file_ = owns_file;
   failure_reported_ = false;
+  torn_row_ = false;
   log_recording = true;
   pending_ = EncodeForFile(std::string(TitleLine(writewath)) + "\r\n" +
                            ResolutionLine(acc_resolution, gyro_resolution) + "\r\n");
   Write();
-  return true;
 }
 
 void CsvRecorder::Stop() {
   log_recording = false;
   if (!file_) return;
   Write();
-  std::fclose(file_);
+  if (owns_file_) std::fclose(file_);
   file_ = nullptr;
   pending_.clear();
 }
@@ -95,14 +107,25 @@ void CsvRecorder::Write() {
   last_write_ = std::chrono::steady_clock::now();
   if (!file_ || pending_.empty()) return;
   const std::size_t written = std::fwrite(pending_.data(), 1, pending_.size(), file_);
-  if (written == pending_.size()) {
+  // A buffered stream (one handed to Start open) would otherwise report a failure only later.
+  if (written == pending_.size() && std::fflush(file_) == 0) {
     pending_.clear();
+    torn_row_ = false;
     return;
   }
   const std::string reason = std::strerror(errno);
   std::clearerr(file_);
-  // What did not fit is dropped: keeping it would grow without bound on a full disk.
-  pending_.clear();
+  // What did not fit is dropped: keeping it would grow without bound on a full disk. Only a
+  // row the file now ends in the middle of is kept, to be completed first: the rows written
+  // once there is room again would otherwise run on from it, one corrupt line.
+  if (written > 0) torn_row_ = pending_[written - 1] != '\n';
+  const std::size_t row_end = torn_row_ ? pending_.find('\n', written) : std::string::npos;
+  if (row_end != std::string::npos) {
+    pending_.erase(row_end + 1);
+    pending_.erase(0, written);
+  } else {
+    pending_.clear();
+  }
   if (!failure_reported_) {
     failure_reported_ = true;
     if (on_write_failure) on_write_failure(reason);

@@ -5,7 +5,8 @@
 // ends, so a crash loses at most the last second.
 //
 // A row that cannot be written (disk full, file gone) is reported once per recording through
-// `on_write_failure`; recording goes on trying, so rows flow again once the disk has room.
+// `on_write_failure`; recording goes on trying, so rows flow again once the disk has room. A
+// row cut by the failure is completed first, so the file holds whole rows only.
 
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,9 @@ class CsvRecorder {
   // cannot be created: nothing is recording then.
   bool Start(const std::filesystem::path& path, double acc_resolution, double gyro_resolution,
              std::string* error);
+  // Starts recording into `file`, already open for binary writing (tarvel-decode's standard
+  // output). Stop leaves it open.
+  void Start(std::FILE* file, double acc_resolution, double gyro_resolution);
   // Ends the recording and closes its file (writing what is still collected).
   void Stop();
   bool file_open() const { return file_ != nullptr; }
@@ -54,15 +58,18 @@ class CsvRecorder {
   void Flush();
 
  private:
+  void Begin(std::FILE* file, bool owns_file, double acc_resolution, double gyro_resolution);
   void EndRow();
   void Write();
 
   Clock clock_;
   std::FILE* file_ = nullptr;
-  std::string pending_;  // rows not yet handed to the file
+  bool owns_file_ = true;  // closed by Stop
+  std::string pending_;    // rows not yet handed to the file
   TimeStamper stamper_;
   std::chrono::steady_clock::time_point last_write_{};
   bool failure_reported_ = false;
+  bool torn_row_ = false;  // the file ends inside a row that pending_ begins with the rest of
 };
 
 // Opens a file by a path that may hold any characters (wide names on Windows).

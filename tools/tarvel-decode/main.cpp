@@ -1,15 +1,21 @@
 // tarvel-decode: a raw capture of the serial line in, one JSON object per receiver event out,
-// or with --stats one JSON object that counts the whole stream.
+// with --stats one JSON object that counts the whole stream, or with --csv the CSV log the
+// station would have recorded from it (see csv_capture.h).
 //
 // All inputs, in the order given, form ONE byte stream through ONE FrameReceiver, exactly as if
 // they had arrived on one serial line: a frame cut across two capture files is received. Input
 // is read 64 KiB at a time and output leaves in large writes, so captures of any size decode in
-// constant memory.
+// constant memory (all but standard input under --csv without --start, see below).
 //
 // An input that cannot be opened or read is reported on stderr and the remaining inputs are
 // still decoded. Its bytes are missing from the stream, so the receiver is reset there, as when
 // the station reopens its port: a frame begun before the gap is dropped instead of being
 // completed with unrelated bytes from after it.
+//
+// With --csv and no --start, the rows need the start of the capture before the first one is
+// written: its end (the last input's modification time, or the moment standard input ended)
+// minus the time all inputs take on the line. Standard input is then read whole first, as its
+// length is known only at its end; files are measured without reading them.
 //
 // Exit status: 0 when every input was read and all output written; 1 when an input could not
 // be opened or read; 2 for a usage error; 3 when standard output fails (a closed pipe, a full
@@ -17,16 +23,19 @@
 //
 // Portable to Windows (mingw-w64 and MSVC's C runtime offer the same read/write/open calls):
 // there, files and the standard streams are switched to binary mode, so no byte is translated
-// and the output lines end in a bare newline as on Linux.
+// and the JSON lines end in a bare newline as on Linux (the CSV rows in CR LF, as the recorder
+// writes them everywhere).
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +43,7 @@
 #include <vector>
 
 #include "capture_stats.h"
+#include "csv_capture.h"
 #include "decode_json/json_lines.h"
 #include "link/frame_receiver.h"
 #include "serial/line_settings.h"
@@ -88,6 +98,7 @@ constexpr int kExitOutputFailed = 3;
 
 constexpr std::string_view kUsage =
     "Usage: tarvel-decode [--stats [--line SETTINGS]] [FILE...]\n"
+    "       tarvel-decode --csv KIND [--start TIME] [--line SETTINGS] [FILE...]\n"
     "\n"
     "Decodes a raw capture of the board's serial line into JSON lines on standard output:\n"
     "one object per good frame, checksum error and missing header, in stream order.\n"
@@ -97,7 +108,13 @@ constexpr std::string_view kUsage =
     "  --stats          print one JSON object for the whole stream instead: bytes, good\n"
     "                   frames per TYPE, checksum errors, missing headers, short frames,\n"
     "                   unknown TYPEs and the time the bytes take on the line\n"
-    "  --line SETTINGS  the line for that time, as baud,parity,data,stop\n"
+    "  --csv KIND       write the CSV log the station records instead, KIND attitude,\n"
+    "                   sensor or combined; each row is stamped with the time its frame\n"
+    "                   ended: the start plus the bytes up to its end at the line's rate\n"
+    "  --start TIME     local time of the capture's first byte, as 2026-12-10 12:00:00.000\n"
+    "                   (default: the end of the last input, its modification time or now\n"
+    "                   for standard input, minus the time all inputs take on the line)\n"
+    "  --line SETTINGS  the line for those times, as baud,parity,data,stop\n"
     "                   (default 115200,n,8,1; parity n, e, o, m or s)\n"
     "  -h, --help       show this text and exit\n"
     "  --               treat every later argument as a file name\n"
@@ -136,11 +153,18 @@ class Decoder {
  public:
   enum class Result { kDone, kInputFailed, kOutputFailed };
 
-  explicit Decoder(const std::optional<serial::LineSettings>& stats_line)
+  // The events go to `csv` when given, else to the --stats counts when `stats_line` is set,
+  // else to the JSON lines.
+  Decoder(const std::optional<serial::LineSettings>& stats_line, CsvCapture* csv)
       : writer_(out_),
         stats_(stats_line ? std::optional<CaptureStats>(std::in_place, *stats_line) : std::nullopt),
-        receiver_(stats_ ? static_cast<link::FrameEvents&>(*stats_) : writer_) {
+        csv_(csv),
+        receiver_(csv_     ? static_cast<link::FrameEvents&>(*csv_)
+                  : stats_ ? static_cast<link::FrameEvents&>(*stats_)
+                           : writer_) {
     out_.reserve(2 * kFlushSize);
+    // The CSV rows go out through the recorder's own writes to standard output.
+    if (csv_) csv_->Start(stdout, receiver_);
   }
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -156,8 +180,7 @@ class Decoder {
       }
       if (n == 0) return Result::kDone;
       const auto count = static_cast<std::size_t>(n);
-      if (stats_) stats_->OnBytes(count);
-      receiver_.Feed(std::span(buffer_).first(count));
+      if (!Feed(std::span(buffer_).first(count))) return Result::kOutputFailed;
       // A short read means the input has nothing more right now (a live pipe) or is at its
       // end: write what there is so a reader downstream sees it promptly.
       if (out_.size() >= kFlushSize || count < buffer_.size()) {
@@ -166,25 +189,62 @@ class Decoder {
     }
   }
 
+  // Decodes bytes read earlier (standard input, read whole for --csv).
+  Result DecodeBytes(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      const std::size_t count = std::min(bytes.size(), kReadSize);
+      if (!Feed(bytes.first(count))) return Result::kOutputFailed;
+      bytes = bytes.subspan(count);
+      if (out_.size() >= kFlushSize && !Flush()) return Result::kOutputFailed;
+    }
+    return Result::kDone;
+  }
+
   // Bytes are missing from the stream here: drop a frame in progress and a half-seen header.
   void SkipGap() { receiver_.ResetReceiver(); }
 
-  // Adds the --stats object to the output, once every input has been read.
-  void Finish() {
+  // Adds the --stats object to the output, or writes the last CSV rows, once every input has
+  // been read. False, with errno set, when the CSV rows could not be written.
+  bool Finish() {
     if (stats_) stats_->AppendJson(out_);
+    if (csv_) {
+      csv_->Finish();
+      return !CsvWriteFailed();
+    }
+    return true;
   }
 
-  // Writes and forgets the collected lines; false, with errno set, on a write error.
+  // Writes and forgets the collected lines (and CSV rows); false, with errno set, on a write
+  // error.
   bool Flush() {
+    if (csv_) {
+      csv_->Flush();
+      if (CsvWriteFailed()) return false;
+    }
     const bool ok = WriteAll(kStdout, out_);
     out_.clear();
     return ok;
   }
 
  private:
+  // Feeds one piece of the stream; false, with errno set, when CSV rows could not be written.
+  bool Feed(std::span<const std::uint8_t> bytes) {
+    if (stats_) stats_->OnBytes(bytes.size());
+    if (csv_) csv_->OnBytes(bytes.size());
+    receiver_.Feed(bytes);
+    return !CsvWriteFailed();
+  }
+
+  bool CsvWriteFailed() const {
+    if (!csv_ || !csv_->write_failed()) return false;
+    errno = csv_->write_errno();
+    return true;
+  }
+
   std::string out_;
   decode_json::JsonLineWriter writer_;
   std::optional<CaptureStats> stats_;
+  CsvCapture* csv_;
   link::FrameReceiver receiver_;
   std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kReadSize);
 };
@@ -202,72 +262,190 @@ int UsageError(std::string_view what, std::string_view why) {
   return kExitUsage;
 }
 
+// Standard input read whole ahead of decoding, for the default start of --csv.
+struct StdinSpool {
+  bool read = false;  // holds standard input (which is then at its end)
+  std::vector<std::uint8_t> bytes;
+  int error = 0;  // errno of a failed read, after `bytes`
+};
+
+void ReadAll(int fd, StdinSpool& spool) {
+  spool.read = true;
+  std::vector<std::uint8_t> buffer(kReadSize);
+  for (;;) {
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      spool.error = errno;
+      return;
+    }
+    if (n == 0) return;
+    spool.bytes.insert(spool.bytes.end(), buffer.begin(), buffer.begin() + n);
+  }
+}
+
+// The start of the capture when --start is not given: its end (the last input's modification
+// time, or the moment standard input ended) minus the time all the inputs take on the line.
+// An input that cannot be measured counts no bytes; decoding reports it.
+TimePoint DefaultStart(const std::vector<std::string_view>& inputs,
+                       const serial::LineSettings& line, StdinSpool& spool) {
+  namespace fs = std::filesystem;
+  std::uint64_t bytes = 0;
+  TimePoint end = std::chrono::system_clock::now();
+  for (const std::string_view input : inputs) {
+    if (input == "-") {
+      if (!spool.read) {
+        ReadAll(kStdin, spool);
+        bytes += spool.bytes.size();
+      }
+      end = std::chrono::system_clock::now();
+      continue;
+    }
+    const fs::path path{std::string(input)};
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec) bytes += size;
+    const fs::file_time_type modified = fs::last_write_time(path, ec);
+    end = ec ? std::chrono::system_clock::now()
+             : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                   std::chrono::file_clock::to_sys(modified));
+  }
+  return CaptureStart(end, bytes, line);
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string_view> inputs;
   bool options_done = false;
   bool stats = false;
-  std::optional<std::string_view> line_text;
-  for (int i = 1; i < argc; ++i) {
+  std::optional<std::string_view> line_text, csv_text, start_text;
+  // "--name VALUE" or "--name=VALUE"; -1 when the value is missing (a usage error), 0 when
+  // `arg` is not that option.
+  int i = 1;
+  const auto take_value = [&](std::string_view arg, std::string_view name,
+                              std::optional<std::string_view>& value) {
+    if (arg == name) {
+      if (i + 1 == argc) return -1;
+      value = argv[++i];
+      return 1;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+      value = arg.substr(name.size() + 1);
+      return 1;
+    }
+    return 0;
+  };
+  for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (!options_done && (arg == "-h" || arg == "--help")) {
+    if (options_done || arg.size() < 2 || arg.front() != '-') {
+      inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
       return WriteAll(kStdout, kUsage) ? kExitOk : OutputFailed();
     }
-    if (!options_done && arg == "--") {
+    if (arg == "--") {
       options_done = true;
-    } else if (!options_done && arg == "--stats") {
-      stats = true;
-    } else if (!options_done && arg == "--line") {
-      if (i + 1 == argc) return UsageError(arg, "needs line settings such as 115200,n,8,1");
-      line_text = argv[++i];
-    } else if (!options_done && arg.starts_with("--line=")) {
-      line_text = arg.substr(7);
-    } else if (!options_done && arg.size() > 1 && arg.front() == '-') {
-      return UsageError(arg, "unknown option");
-    } else {
-      inputs.push_back(arg);
+      continue;
     }
+    if (arg == "--stats") {
+      stats = true;
+      continue;
+    }
+    int taken = take_value(arg, "--line", line_text);
+    if (taken < 0) return UsageError(arg, "needs line settings such as 115200,n,8,1");
+    if (taken == 0) taken = take_value(arg, "--csv", csv_text);
+    if (taken < 0) return UsageError(arg, "needs a kind: attitude, sensor or combined");
+    if (taken == 0) taken = take_value(arg, "--start", start_text);
+    if (taken < 0) return UsageError(arg, "needs a time such as \"2026-12-10 12:00:00.000\"");
+    if (taken == 0) return UsageError(arg, "unknown option");
   }
   if (inputs.empty()) inputs.push_back("-");
-  std::optional<serial::LineSettings> stats_line;
+
+  std::optional<std::int16_t> csv_kind;
+  if (csv_text) {
+    if (stats) return UsageError("--csv", "does not go with --stats");
+    csv_kind = CsvKindFromText(*csv_text);
+    if (!csv_kind) {
+      return UsageError("--csv " + std::string(*csv_text),
+                        "not a kind: attitude, sensor or combined");
+    }
+  }
+  std::optional<TimePoint> start;
+  if (start_text) {
+    if (!csv_kind) return UsageError("--start", "only goes with --csv");
+    start = ParseLocalTime(*start_text);
+    if (!start) {
+      return UsageError("--start " + std::string(*start_text),
+                        "not a local time such as \"2026-12-10 12:00:00.000\"");
+    }
+  }
+  serial::LineSettings line;
   if (line_text) {
-    if (!stats) return UsageError("--line", "only goes with --stats");
-    stats_line = serial::LineSettings::FromText(*line_text);
-    if (!stats_line) {
+    if (!stats && !csv_kind) return UsageError("--line", "only goes with --stats or --csv");
+    const std::optional<serial::LineSettings> parsed = serial::LineSettings::FromText(*line_text);
+    if (!parsed) {
       return UsageError("--line " + std::string(*line_text),
                         "not line settings such as 115200,n,8,1");
     }
-  } else if (stats) {
-    stats_line = serial::LineSettings();
+    line = *parsed;
   }
+  std::optional<serial::LineSettings> stats_line;
+  if (stats) stats_line = line;
 
-  // Write errors come back as EPIPE instead of killing the process, so they are reported
-  // through the exit status like any other output failure. (Windows has no such signal.)
+    // Write errors come back as EPIPE instead of killing the process, so they are reported
+    // through the exit status like any other output failure. (Windows has no such signal.)
 #ifdef SIGPIPE
   signal(SIGPIPE, SIG_IGN);
 #endif
   UseBinaryStreams();
 
-  Decoder decoder(stats_line);
+  StdinSpool spool;
+  std::optional<CsvCapture> csv;
+  if (csv_kind) {
+    // The recorder collects its rows itself; a second buffer in the stream would only copy
+    // them again and hide a failed write until later.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (!start) start = DefaultStart(inputs, line, spool);
+    csv.emplace(*csv_kind, line, *start);
+  }
+
+  Decoder decoder(stats_line, csv ? &*csv : nullptr);
+  if (csv && csv->write_failed()) {  // the title lines could not be written
+    errno = csv->write_errno();
+    return OutputFailed();
+  }
   int status = kExitOk;
   for (const std::string_view input : inputs) {
     const bool is_stdin = input == "-";
-    const std::string path(input);
-    const int fd = is_stdin ? kStdin : OpenForReading(path.c_str());
-    if (fd < 0) {
-      Complain(input, std::strerror(errno));
-      decoder.SkipGap();
-      status = kExitInputFailed;
-      continue;
+    Decoder::Result result;
+    if (is_stdin && spool.read) {
+      // Read already; a second "-" finds standard input at its end, as it would unspooled.
+      result = decoder.DecodeBytes(spool.bytes);
+      spool.bytes = {};
+      if (result == Decoder::Result::kDone && spool.error != 0) {
+        Complain("standard input", std::strerror(spool.error));
+        spool.error = 0;
+        result = Decoder::Result::kInputFailed;
+      }
+    } else {
+      const std::string path(input);
+      const int fd = is_stdin ? kStdin : OpenForReading(path.c_str());
+      if (fd < 0) {
+        Complain(input, std::strerror(errno));
+        decoder.SkipGap();
+        status = kExitInputFailed;
+        continue;
+      }
+      result = decoder.Decode(fd, is_stdin ? "standard input" : input);
+      if (!is_stdin) close(fd);
     }
-    const auto result = decoder.Decode(fd, is_stdin ? "standard input" : input);
-    if (!is_stdin) close(fd);
     if (result == Decoder::Result::kOutputFailed) return OutputFailed();
     if (result == Decoder::Result::kInputFailed) {
       decoder.SkipGap();
       status = kExitInputFailed;
     }
   }
-  decoder.Finish();
+  if (!decoder.Finish()) return OutputFailed();
   if (!decoder.Flush()) return OutputFailed();
   return status;
 }
