@@ -1,5 +1,8 @@
 #include "app/forms.h"
 
+#include <QCoreApplication>
+
+#include "big3d/big3d.h"
 #include "console/fly_pid.h"
 #include "main/osc.h"
 #include "widgets/show_window.h"
@@ -12,11 +15,13 @@ namespace tarvel::app {
 using widgets::ShowWindow;
 
 Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
-             station::LinkSession::Clock clock, platform::FileChooser* files)
+             station::LinkSession::Clock clock, platform::FileChooser* files,
+             std::filesystem::path model_file)
     : station_(port, std::move(clock)),
       own_files_(files ? nullptr : std::make_unique<platform::DialogFileChooser>()),
       files_(files ? files : own_files_.get()),
       ini_path_(std::move(ini_path)),
+      model_file_(std::move(model_file)),
       about_([] { return std::make_unique<windows::about>(); }),
       flyabout_([] { return std::make_unique<windows::flyabout>(); }),
       flypid_([this] { return std::make_unique<console::FlyPID>(station_); }),
@@ -24,6 +29,12 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
         return std::make_unique<windows::LinkStatus>(
             station_.health, [this] { return station_.session.Now(); },
             [this] { return station_.port.line_settings(); });
+      }),
+      big3D_([this] {
+        if (model_file_.empty())
+          model_file_ = big3d::ModelFile(QCoreApplication::applicationDirPath().toStdString(),
+                                         TARVEL_DATA_DIR);
+        return std::make_unique<big3d::big3D>(station_, model_file_);
       }) {
   ConnectConsoleReports();
 }
@@ -38,6 +49,7 @@ main_window::OSC& Forms::osc() {
     osc_->show_flyabout = [this] { ShowWindow(flyabout()); };
     osc_->show_console = [this] { ShowWindow(flypid()); };
     osc_->show_link_status = [this] { ShowWindow(link_status()); };
+    osc_->show_big3D = [this] { big3D().Open(); };
   }
   return *osc_;
 }
@@ -56,6 +68,12 @@ windows::LinkStatus& Forms::link_status() {
 }
 console::FlyPID* Forms::find_flypid() const {
   return flypid_.find();
+}
+big3d::big3D& Forms::big3D() {
+  return big3D_.get();
+}
+big3d::big3D* Forms::find_big3D() const {
+  return big3D_.find();
 }
 
 void Forms::ConnectConsoleReports() {

@@ -15,6 +15,9 @@
 namespace tarvel::main_window {
 class OSC;
 }
+namespace tarvel::big3d {
+class big3D;
+}
 namespace tarvel::console {
 class FlyPID;
 }
@@ -31,8 +34,11 @@ class Forms {
   // `port` must outlive the forms; `clock` is the station's clock (empty: steady clock);
   // `files` answers the windows' file dialogs (null: the desktop's dialogs; else it must
   // outlive the forms).
+  // `model_file` is the 3D window's model (empty: liti8.x beside the program, else in the
+  // installed data folder).
   Forms(platform::SerialPort& port, std::filesystem::path ini_path,
-        station::LinkSession::Clock clock = {}, platform::FileChooser* files = nullptr);
+        station::LinkSession::Clock clock = {}, platform::FileChooser* files = nullptr,
+        std::filesystem::path model_file = {});
   ~Forms();
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
@@ -44,8 +50,11 @@ class Forms {
   windows::flyabout& flyabout();
   console::FlyPID& flypid();
   windows::LinkStatus& link_status();
+  big3d::big3D& big3D();
   // The console if it exists now (tests).
   console::FlyPID* find_flypid() const;
+  // The 3D window if it exists now (tests).
+  big3d::big3D* find_big3D() const;
 
  private:
   void ConnectConsoleReports();
@@ -54,11 +63,13 @@ class Forms {
   std::unique_ptr<platform::FileChooser> own_files_;
   platform::FileChooser* files_;
   std::filesystem::path ini_path_;
+  std::filesystem::path model_file_;
   std::unique_ptr<main_window::OSC> osc_;
   FormSlot<windows::about> about_;
   FormSlot<windows::flyabout> flyabout_;
   FormSlot<console::FlyPID> flypid_;
   FormSlot<windows::LinkStatus> link_status_;
+  FormSlot<big3d::big3D> big3D_;
 };
 
 }  // namespace tarvel::app

@@ -80,6 +80,7 @@ class OSC : public QMainWindow {
   std::function<void()> show_about;        // "AHRS介绍"
   std::function<void()> show_flyabout;     // "关于Voranta飞控"
   std::function<void()> show_link_status;  // "链路状态"
+  std::function<void()> show_big3D;        // "3D显示"
 
   // --- Port
   // Closes the port if it is open, says so, arms the status report and resets the receiver.
