@@ -1,6 +1,7 @@
 #include "big3d/picture3d.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLPaintDevice>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 
@@ -158,7 +159,12 @@ void Picture3D::paintGL() {
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   {
-    QPainter painter(this);
+    // A paint device of the framebuffer being drawn, not the widget: a painter on the widget
+    // is redirected when the window is grabbed, and the text would end up under the picture.
+    const qreal ratio = devicePixelRatioF();
+    QOpenGLPaintDevice device(size() * ratio);
+    device.setDevicePixelRatio(ratio);
+    QPainter painter(&device);
     painter.setPen(QColor::fromRgba(kTextColour));
     painter.setFont(font());
     for (const TextLine& line : lines_)

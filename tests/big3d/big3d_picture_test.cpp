@@ -13,8 +13,10 @@
 
 #include "big3d/big3d.h"
 #include "big3d/d3d_math.h"
+#include "big3d/x_file_writer.h"
 #include "station/station.h"
 #include "support/fake_serial_port.h"
+#include "support/scratch_dir.h"
 #include "views/attitude_indicator.h"
 
 namespace tarvel::big3d {
@@ -83,6 +85,7 @@ TEST_F(Big3DPictureTest, ModelIsDrawnInItsColoursAroundTheCentreWithTheTextsOver
   SetAttitude(0, 20, 0);  // nose up a little, so the board's top shows
   const QImage image = Picture();
   Save(image, "big3d_pitch20.png");
+  Save(window_->grab().toImage(), "big3d_window_pitch20.png");
   ASSERT_EQ(image.size(), QSize(821, 601));
   int model = 0;
   for (int y = 300 - 120; y < 300 + 120; ++y)
@@ -166,6 +169,35 @@ TEST_F(Big3DPictureTest, PointsLandWhereTheLeftHandedPipelinePutsThem) {
     EXPECT_EQ(image.pixelColor(x, y), QColor(255, 0, 255)) << a[0] << " " << a[1] << " " << a[2];
     EXPECT_EQ(image.pixelColor(820 - x, y), QColor(0, 0, 0)) << a[0] << " " << a[1] << " " << a[2];
   }
+}
+
+// A textured subset shows its texture, the image's top row at texture coordinate v = 0.
+TEST(Big3DTexturePictureTest, TexturedFaceShowsItsImageTheRightWayUp) {
+  test_support::ScratchDir dir("tarvel_big3d_texture_");
+  QImage skin(4, 4, QImage::Format_RGB32);
+  skin.fill(QColor(255, 0, 0));
+  for (int y = 2; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      skin.setPixelColor(x, y, QColor(0, 0, 255));
+  ASSERT_TRUE(skin.save(QString::fromStdString((dir.path() / "skin.png").string())));
+  test_support::XMesh mesh;
+  test_support::AddXBox(mesh, {-1, -1, -1}, {1, 1, 1}, 0);
+  mesh.materials = {{{0, 1, 0, 1}, "skin.png"}};
+  for (std::size_t i = 0; i < mesh.positions.size(); ++i)
+    mesh.uvs.push_back({(i & 1) ? 1.0f : 0.0f, (i & 2) ? 0.0f : 1.0f});  // top edge v = 0
+  test_support::WriteX(dir.path() / "cube.x", mesh, test_support::XEncoding::kText);
+  test_support::FakeSerialPort port;
+  station::Station station{port};
+  big3D window(station, dir.path() / "cube.x");
+  window.Open();
+  ASSERT_TRUE(window.device_ready);
+  ASSERT_TRUE(window.model_from_file);
+  window.Render();
+  const QImage image = window.Picture1->grabFramebuffer();
+  Save(image, "big3d_texture.png");
+  // The face towards the viewer spans about 156 pixels each way from the centre.
+  EXPECT_EQ(image.pixelColor(410, 300 - 78), QColor(255, 0, 0));
+  EXPECT_EQ(image.pixelColor(410, 300 + 78), QColor(0, 0, 255));
 }
 
 TEST_F(Big3DPictureTest, HeadingZeroAndReopeningKeepDrawing) {
