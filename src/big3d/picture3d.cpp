@@ -154,6 +154,7 @@ void Picture3D::Upload() {
 
 void Picture3D::paintGL() {
   if (!ready_) return;
+  ++frames_drawn_;
   glClearColor(0, 0, 0, 1);
   glClearDepthf(1);
   glClearStencil(0);

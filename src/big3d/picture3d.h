@@ -45,6 +45,8 @@ class Picture3D : public QOpenGLWidget, protected QOpenGLFunctions {
   void SetFrame(const std::array<float, 16>& transform, std::vector<TextLine> lines);
   void ReleaseModel();
   bool HasModel() const { return !model_.subsets.empty(); }
+  // Frames drawn so far (for measurements and tests).
+  int frames_drawn() const { return frames_drawn_; }
 
   // The colour of the text lines (opaque cyan).
   static constexpr QRgb kTextColour = 0xFF00FFFF;
@@ -64,6 +66,7 @@ class Picture3D : public QOpenGLWidget, protected QOpenGLFunctions {
   void DrawModel();
 
   bool ready_ = false;
+  int frames_drawn_ = 0;
   QString failure_;
   std::unique_ptr<QOpenGLShaderProgram> program_;
   int position_at_ = -1, uv_at_ = -1, transform_at_ = -1, colour_at_ = -1, textured_at_ = -1,
