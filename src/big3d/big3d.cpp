@@ -62,8 +62,10 @@ void big3D::EnsureLoaded() {
   if (!InitD3D()) {
     if (!help) help = new Dialog(this);
     widgets::ShowWindow(*help);
-    station_.sender.Tell(QStringLiteral("3D显示：无法启动 OpenGL 2.1，不能绘制模型 ") +
-                         Picture1->failure());
+    QString line = QStringLiteral("3D显示：无法启动 OpenGL 2.1，不能绘制模型");
+    if (!Picture1->failure().isEmpty())
+      line += QStringLiteral("（") + Picture1->failure() + QStringLiteral("）");
+    station_.sender.Tell(line);
   }
   InitGeometry();
   Timer1.SetInterval(kLoadInterval);

@@ -48,6 +48,12 @@ Picture3D::~Picture3D() {
 }
 
 void Picture3D::initializeGL() {
+  // Also called again with a new context if the widget is moved to another window: whatever
+  // was made in the old one went with it, so the model is uploaded anew.
+  gpu_.clear();
+  uploaded_ = false;
+  ready_ = false;
+  program_.reset();
   initializeOpenGLFunctions();
   const QSurfaceFormat format = context()->format();
   if (context()->isOpenGLES() || format.version() < qMakePair(2, 1)) {
