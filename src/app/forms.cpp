@@ -32,8 +32,9 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       }),
       big3D_([this] {
         if (model_file_.empty())
-          model_file_ = big3d::ModelFile(QCoreApplication::applicationDirPath().toStdString(),
-                                         TARVEL_DATA_DIR);
+          model_file_ = big3d::ModelFile(
+              std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String()),
+              TARVEL_DATA_DIR);
         return std::make_unique<big3d::big3D>(station_, model_file_);
       }) {
   ConnectConsoleReports();

@@ -17,7 +17,7 @@ constexpr int kLoadInterval = 60;    // ms between frames after a load
 constexpr int kReturnInterval = 50;  // ms between frames after "返回" and reopening
 
 QString PathText(const std::filesystem::path& p) {
-  return QString::fromStdString(p.string());
+  return QString::fromStdU16String(p.u16string());
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ std::size_t Model::TriangleCount() const {
 ModelLoad LoadModelFile(const std::filesystem::path& file) {
   ModelLoad result;
   Assimp::Importer importer;
-  const aiScene* scene = importer.ReadFile(file.string(), kImportSteps);
+  // The importer takes UTF-8 names on every system (a Chinese folder name included).
+  const std::u8string name = file.u8string();
+  const aiScene* scene = importer.ReadFile(std::string(name.begin(), name.end()), kImportSteps);
   if (!scene) {
     result.error = importer.GetErrorString();
     return result;

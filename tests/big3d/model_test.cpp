@@ -60,6 +60,15 @@ TEST(OurModelTest, BoardLoadsWithItsColoursAndItsArrowAlongTheNose) {
   EXPECT_GT(SignedVolume(BuiltInBoard()), 0);
 }
 
+TEST(OurModelTest, LoadsFromAFolderWithAChineseName) {
+  test_support::ScratchDir dir("tarvel_xmodel_name_");
+  const std::filesystem::path folder = dir.path() / std::filesystem::path(u8"上位机 模型");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(TARVEL_MODEL_FILE, folder / "liti8.x");
+  const ModelLoad load = LoadModelFile(folder / "liti8.x");
+  EXPECT_TRUE(load.ok) << load.error;
+}
+
 // A two-material model with a texture, written in each encoding.
 XMesh TwoBoxes() {
   XMesh m;
