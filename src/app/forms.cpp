@@ -1,5 +1,8 @@
 #include "app/forms.h"
 
+#include <QCoreApplication>
+
+#include "big3d/big3d.h"
 #include "console/fly_pid.h"
 #include "format/number_text.h"
 #include "log/playback_bar.h"
@@ -18,13 +21,14 @@ using widgets::ShowWindow;
 
 Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
              station::LinkSession::Clock clock, platform::FileChooser* files,
-             platform::DeviceList* devices)
+             platform::DeviceList* devices, std::filesystem::path model_file)
     : station_(port, std::move(clock)),
       own_files_(files ? nullptr : std::make_unique<platform::DialogFileChooser>()),
       files_(files ? files : own_files_.get()),
       own_devices_(devices ? nullptr : std::make_unique<platform::SystemDeviceList>()),
       devices_(devices ? devices : own_devices_.get()),
       ini_path_(std::move(ini_path)),
+      model_file_(std::move(model_file)),
       about_([] { return std::make_unique<windows::about>(); }),
       flyabout_([] { return std::make_unique<windows::flyabout>(); }),
       flypid_([this] { return std::make_unique<console::FlyPID>(station_); }),
@@ -44,7 +48,14 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
         return std::make_unique<settings::CommSet>(station_, *devices_, ini_path_);
       }),
       dataview_set_(
-          [this] { return std::make_unique<settings::dataview_set>(station_, ini_path_); }) {
+          [this] { return std::make_unique<settings::dataview_set>(station_, ini_path_); }),
+      big3D_([this] {
+        if (model_file_.empty())
+          model_file_ = big3d::ModelFile(
+              std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String()),
+              TARVEL_DATA_DIR);
+        return std::make_unique<big3d::big3D>(station_, model_file_);
+      }) {
   ConnectConsoleReports();
 }
 
@@ -74,6 +85,7 @@ main_window::OSC& Forms::osc() {
         bar->close();
       }
     };
+    osc_->show_big3D = [this] { big3D().Open(); };
   }
   return *osc_;
 }
@@ -131,6 +143,12 @@ std::unique_ptr<csvlog::PlaybackBar> Forms::MakePlaybackBar() {
 
 console::FlyPID* Forms::find_flypid() const {
   return flypid_.find();
+}
+big3d::big3D& Forms::big3D() {
+  return big3D_.get();
+}
+big3d::big3D* Forms::find_big3D() const {
+  return big3D_.find();
 }
 
 void Forms::ConnectConsoleReports() {

@@ -16,6 +16,9 @@
 namespace tarvel::main_window {
 class OSC;
 }
+namespace tarvel::big3d {
+class big3D;
+}
 namespace tarvel::console {
 class FlyPID;
 }
@@ -40,9 +43,11 @@ class Forms {
   // `port` must outlive the forms; `clock` is the station's clock (empty: steady clock);
   // `files` answers the windows' file dialogs and `devices` lists the serial devices (null:
   // the desktop's dialogs and the system's list; else they must outlive the forms).
+  // `model_file` is the 3D window's model (empty: liti8.x beside the program, else in the
+  // installed data folder).
   Forms(platform::SerialPort& port, std::filesystem::path ini_path,
         station::LinkSession::Clock clock = {}, platform::FileChooser* files = nullptr,
-        platform::DeviceList* devices = nullptr);
+        platform::DeviceList* devices = nullptr, std::filesystem::path model_file = {});
   ~Forms();
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
@@ -60,8 +65,11 @@ class Forms {
   settings::dataview_set& dataview_set();
   csvlog::PlaybackBar& playback_bar();
   csvlog::PlaybackBar* find_playback_bar() const { return playback_bar_.find(); }
+  big3d::big3D& big3D();
   // The console if it exists now (tests).
   console::FlyPID* find_flypid() const;
+  // The 3D window if it exists now (tests).
+  big3d::big3D* find_big3D() const;
 
  private:
   void ConnectConsoleReports();
@@ -73,6 +81,7 @@ class Forms {
   std::unique_ptr<platform::DeviceList> own_devices_;
   platform::DeviceList* devices_;
   std::filesystem::path ini_path_;
+  std::filesystem::path model_file_;
   std::unique_ptr<main_window::OSC> osc_;
   FormSlot<windows::about> about_;
   FormSlot<windows::flyabout> flyabout_;
@@ -82,6 +91,7 @@ class Forms {
   FormSlot<csvlog::PlaybackBar> playback_bar_;
   FormSlot<settings::CommSet> commset_;
   FormSlot<settings::dataview_set> dataview_set_;
+  FormSlot<big3d::big3D> big3D_;
 };
 
 }  // namespace tarvel::app

@@ -93,6 +93,7 @@ class OSC : public QMainWindow {
   std::function<void()> show_dataview_set;  // "配置": the sensor resolutions
   // Told when a log playback starts (true) and when it ends (false): the playback bar.
   std::function<void(bool)> playback_running;
+  std::function<void()> show_big3D;        // "3D显示"
 
   // --- Port
   // Closes the port if it is open, says so, arms the status report and resets the receiver.

@@ -83,7 +83,7 @@ void OSC::BuildMenus() {
   // Windows that do not exist yet.
   for (QAction* later : {optical})
     later->setEnabled(false);
-  for (QPushButton* later : {Command2, Command5})
+  for (QPushButton* later : {Command2})
     later->setEnabled(false);
 
   connect(flycn, &QAction::triggered, this, [this] {
@@ -104,6 +104,9 @@ void OSC::BuildMenus() {
   connect(ExitC, &QAction::triggered, this, &OSC::ExitC_Click);
   connect(Command1, &QPushButton::clicked, this, &OSC::Command1_Click);
   connect(Command4, &QPushButton::clicked, this, &OSC::Command4_Click);
+  connect(Command5, &QPushButton::clicked, this, [this] {
+    if (show_big3D) show_big3D();
+  });
 }
 
 }  // namespace tarvel::main_window

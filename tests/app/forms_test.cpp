@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/forms.h"
+#include "big3d/big3d.h"
 #include "console/fly_pid.h"
 #include "link/codec.h"
 #include "link/frame.h"
@@ -170,6 +171,42 @@ TEST_F(FormsTest, LinkStatusFromTheMenuCountsTheStationsOwnLink) {
   EXPECT_EQ(w.Table2->item(0, 1)->text(), "2");
   EXPECT_EQ(forms_->station().health.Snapshot(forms_->station().session.Now(), {}).checksum_errors,
             1u);
+}
+
+TEST_F(FormsTest, ThreeDButtonOpensTheWindowOnceAndTheCloseBoxUnloadsIt) {
+  forms_.reset();
+  forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{}, &files_,
+                                   nullptr, TARVEL_MODEL_FILE);
+  EXPECT_EQ(forms_->find_big3D(), nullptr);
+  forms_->station().big3D.str_roll = "1.0";  // the refresh writes the fields, nothing is made
+  EXPECT_EQ(forms_->find_big3D(), nullptr);
+  ASSERT_TRUE(osc().Command5->isEnabled());
+  EXPECT_EQ(osc().Command5->text(), "3D显示");
+  osc().Command5->click();
+  big3d::big3D* w = forms_->find_big3D();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->loaded());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->Timer1.Enabled());
+  EXPECT_TRUE(w->model_from_file);
+  EXPECT_EQ(w->TextLines()[0].text, "横滚 = 1.0");
+  osc().Command5->click();  // pressed twice: brought forward, loaded once
+  EXPECT_EQ(forms_->find_big3D(), w);
+  EXPECT_EQ(w->geometry_loads, 1);
+  w->Command1->click();  // "返回" hides it; the button shows it again, rendering at 50 ms
+  osc().Command5->click();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Timer1.Interval(), 50);
+  EXPECT_EQ(w->geometry_loads, 1);
+  w->close();
+  SettleEvents();
+  EXPECT_EQ(forms_->find_big3D(), nullptr);
+  osc().Command5->click();  // made and loaded anew
+  big3d::big3D* again = forms_->find_big3D();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->geometry_loads, 1);
+  EXPECT_EQ(again->Timer1.Interval(), 60);
+  EXPECT_TRUE(again->isVisible());
 }
 
 // Runs the application's event loop after `action`; true when the loop was asked to quit

@@ -104,7 +104,7 @@ TEST_F(OscTest, ShowsItsFixedTexts) {
                                 "lamp: RXD",
                                 "lamp: TXD",
                                 "button: 连接 AHRS",
-                                "button: 3D显示 (disabled)"};
+                                "button: 3D显示"};
   EXPECT_EQ(test_support::WindowTexts(*osc_), expected);
 }
 

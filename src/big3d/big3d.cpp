@@ -1,0 +1,182 @@
+#include "big3d/big3d.h"
+
+#include <QCloseEvent>
+#include <QImageReader>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "big3d/dialog.h"
+#include "station/station.h"
+#include "widgets/placement.h"
+#include "widgets/show_window.h"
+
+namespace tarvel::big3d {
+namespace {
+
+constexpr int kLoadInterval = 60;    // ms between frames after a load
+constexpr int kReturnInterval = 50;  // ms between frames after "返回" and reopening
+
+QString PathText(const std::filesystem::path& p) {
+  return QString::fromStdU16String(p.u16string());
+}
+
+}  // namespace
+
+const QString big3D::kCredit1 = QStringLiteral("Tarvel AHRS 上位机  三维姿态显示");
+const QString big3D::kCredit2 = QStringLiteral("模型：Tarvel AHRS 姿态板，箭头指向板子的 X 轴");
+
+big3D::big3D(station::Station& station, std::filesystem::path model_file, QWidget* parent)
+    : QWidget(parent), station_(station), model_file_(std::move(model_file)) {
+  setWindowTitle(QStringLiteral("3D 显示当前姿态- Tarvel AHRS上位机"));
+  setFixedSize(827, 619);
+  Picture1 = widgets::Place(new Picture3D(this), 0, 0, 821, 601);
+  Command1 = widgets::Place(new QPushButton(QStringLiteral("返回"), this), 728, 16, 81, 33);
+  Command2 = widgets::Place(new QPushButton(QStringLiteral("航向归零"), this), 728, 56, 81, 33);
+  Command2->setToolTip(
+      QStringLiteral("将当然航向设置成偏置，当你的显示器不是向北的时候可以使用它来纠正"));
+  connect(Command1, &QPushButton::clicked, this, &big3D::Command1_Click);
+  connect(Command2, &QPushButton::clicked, this, &big3D::Command2_Click);
+  connect(&Timer1, &platform::Timer::tick, this, &big3D::Timer1_Tick);
+}
+
+big3D::~big3D() {
+  Cleanup();
+}
+
+void big3D::Open() {
+  EnsureLoaded();
+  Timer1.SetEnabled(true);
+  widgets::ShowWindow(*this);
+}
+
+void big3D::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  EnsureLoaded();
+}
+
+void big3D::EnsureLoaded() {
+  if (loaded_) return;
+  loaded_ = true;
+  yaw_offset = 0;
+  show();
+  if (!InitD3D()) {
+    if (!help) help = new Dialog(this);
+    widgets::ShowWindow(*help);
+    QString line = QStringLiteral("3D显示：无法启动 OpenGL 2.1，不能绘制模型");
+    if (!Picture1->failure().isEmpty())
+      line += QStringLiteral("（") + Picture1->failure() + QStringLiteral("）");
+    station_.sender.Tell(line);
+  }
+  InitGeometry();
+  Timer1.SetInterval(kLoadInterval);
+  Timer1.SetEnabled(true);
+}
+
+bool big3D::InitD3D() {
+  // The render surface gets its context when it is first shown.
+  device_ready = Picture1->isValid() && Picture1->Ready();
+  return device_ready;
+}
+
+bool big3D::InitGeometry() {
+  ++geometry_loads;
+  ModelLoad load = LoadModelFile(model_file_);
+  std::vector<QImage> images;
+  QString failed_file = PathText(model_file_);
+  QString why = QString::fromStdString(load.error);
+  if (load.ok) {
+    for (const Subset& s : load.model.subsets) {
+      images.emplace_back();
+      if (s.texture.empty()) continue;
+      const std::filesystem::path texture = TexturePath(model_file_, s.texture);
+      QImageReader reader(PathText(texture));
+      images.back() = reader.read();
+      if (images.back().isNull()) {
+        load.ok = false;
+        failed_file = PathText(texture);
+        why = reader.errorString();
+        break;
+      }
+    }
+  }
+  model_from_file = load.ok;
+  if (!load.ok) {
+    station_.sender.Tell(QStringLiteral("3D显示：无法载入 ") + failed_file + QStringLiteral("（") +
+                         why + QStringLiteral("），改为显示内置的电路板模型"));
+    load.model = BuiltInBoard();
+    images.clear();
+  }
+  FitToUnitSphere(load.model);
+  Picture1->SetModel(std::move(load.model), std::move(images));
+  return model_from_file;
+}
+
+ViewMatrices big3D::Matrices() const {
+  const station::Big3DFields& f = station_.big3D;
+  return AttitudeMatrices(f.Yaw, f.Pitch, f.Roll, yaw_offset);
+}
+
+std::vector<TextLine> big3D::TextLines() const {
+  const station::Big3DFields& f = station_.big3D;
+  return {
+      {20, QStringLiteral("横滚 = ") + f.str_roll},
+      {40, QStringLiteral("俯仰 = ") + f.str_pitch},
+      {60, QStringLiteral("航向 = ") + f.str_yaw},
+      {100, kCredit1},
+      {120, kCredit2},
+      {300, QStringLiteral("X角速率 = ") + f.str_Xjiaosulv},
+      {320, QStringLiteral("Y角速率 = ") + f.str_Yjiaosulv},
+      {340, QStringLiteral("Z角速率 = ") + f.str_Zjiaosulv},
+      {380, QStringLiteral("X加速度 = ") + f.str_Xjiasudu},
+      {400, QStringLiteral("Y加速度 = ") + f.str_Yjiasudu},
+      {420, QStringLiteral("Z加速度 = ") + f.str_Zjiasudu},
+      {460, QStringLiteral("X磁场 = ") + f.str_Xcichang},
+      {480, QStringLiteral("Y磁场 = ") + f.str_Ycichang},
+      {500, QStringLiteral("Z磁场 = ") + f.str_Zcichang},
+  };
+}
+
+void big3D::SetupMatrices() {
+  const ViewMatrices m = Matrices();
+  Picture1->SetFrame(ToOpenGL(m.world * m.view * m.projection), TextLines());
+}
+
+void big3D::Render() {
+  if (!device_ready) return;
+  SetupMatrices();
+  Picture1->update();
+}
+
+void big3D::Cleanup() {
+  Picture1->ReleaseModel();
+  device_ready = false;
+}
+
+void big3D::Command1_Click() {
+  Timer1.SetInterval(kReturnInterval);
+  Timer1.SetEnabled(false);
+  hide();
+}
+
+void big3D::Command2_Click() {
+  yaw_offset = station_.big3D.Yaw;
+}
+
+void big3D::closeEvent(QCloseEvent* event) {
+  Cleanup();
+  Timer1.SetInterval(kLoadInterval);
+  Timer1.SetEnabled(false);
+  QWidget::closeEvent(event);
+}
+
+std::filesystem::path ModelFile(const std::filesystem::path& program_folder,
+                                const std::filesystem::path& data_folder) {
+  std::error_code error;
+  for (const auto& folder : {program_folder, data_folder}) {
+    const std::filesystem::path file = folder / kModelFileName;
+    if (!folder.empty() && std::filesystem::is_regular_file(file, error)) return file;
+  }
+  return program_folder / kModelFileName;
+}
+
+}  // namespace tarvel::big3d

@@ -1,0 +1,157 @@
+#include "big3d/model.h"
+
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <limits>
+
+namespace tarvel::big3d {
+namespace {
+
+// Keeps the file's left-handed coordinates, texture origin and winding (the importer would
+// otherwise mirror them for a right-handed pipeline), bakes the frames' transforms into the
+// vertices and leaves only triangles.
+constexpr unsigned kImportSteps = aiProcess_ConvertToLeftHanded | aiProcess_PreTransformVertices |
+                                  aiProcess_Triangulate | aiProcess_SortByPType |
+                                  aiProcess_ValidateDataStructure;
+
+Subset MaterialSubset(const aiMaterial* material) {
+  Subset s;
+  aiColor4D diffuse(1, 1, 1, 1);
+  if (material && material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS)
+    s.diffuse = {diffuse.r, diffuse.g, diffuse.b, diffuse.a};
+  aiString name;
+  if (material && material->GetTexture(aiTextureType_DIFFUSE, 0, &name) == AI_SUCCESS)
+    s.texture = name.C_Str();
+  return s;
+}
+
+void AppendMesh(const aiMesh& mesh, Subset& s) {
+  const auto base = static_cast<std::uint32_t>(s.VertexCount());
+  const bool textured = !s.texture.empty();
+  for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
+    const aiVector3D& p = mesh.mVertices[i];
+    s.positions.insert(s.positions.end(), {p.x, p.y, p.z});
+    if (textured) {
+      const aiVector3D uv = mesh.HasTextureCoords(0) ? mesh.mTextureCoords[0][i] : aiVector3D();
+      s.uvs.insert(s.uvs.end(), {uv.x, uv.y});
+    }
+  }
+  for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+    const aiFace& face = mesh.mFaces[f];
+    if (face.mNumIndices != 3) continue;  // points and lines have no surface to draw
+    bool inside = true;
+    for (unsigned k = 0; k < 3; ++k)
+      inside = inside && face.mIndices[k] < mesh.mNumVertices;
+    if (!inside) continue;
+    for (unsigned k = 0; k < 3; ++k)
+      s.indices.push_back(base + face.mIndices[k]);
+  }
+}
+
+// Eight corners of a box from its two opposite corners, as twelve triangles appended to `s`
+// (clockwise seen from outside).
+void AddBox(Subset& s, float x0, float y0, float z0, float x1, float y1, float z1) {
+  const auto base = static_cast<std::uint32_t>(s.VertexCount());
+  for (int i = 0; i < 8; ++i)
+    s.positions.insert(s.positions.end(),
+                       {(i & 1) ? x1 : x0, (i & 2) ? y1 : y0, (i & 4) ? z1 : z0});
+  static constexpr std::uint32_t kFaces[36] = {
+      0, 2, 3, 0, 3, 1,  // back (-z)
+      4, 5, 7, 4, 7, 6,  // front (+z)
+      0, 4, 6, 0, 6, 2,  // left (-x)
+      1, 3, 7, 1, 7, 5,  // right (+x)
+      2, 6, 7, 2, 7, 3,  // top (+y)
+      0, 1, 5, 0, 5, 4,  // bottom (-y)
+  };
+  for (std::uint32_t i : kFaces)
+    s.indices.push_back(base + i);
+}
+
+}  // namespace
+
+std::size_t Model::TriangleCount() const {
+  std::size_t n = 0;
+  for (const Subset& s : subsets)
+    n += s.indices.size() / 3;
+  return n;
+}
+
+ModelLoad LoadModelFile(const std::filesystem::path& file) {
+  ModelLoad result;
+  Assimp::Importer importer;
+  // The importer takes UTF-8 names on every system (a Chinese folder name included).
+  const std::u8string name = file.u8string();
+  const aiScene* scene = importer.ReadFile(std::string(name.begin(), name.end()), kImportSteps);
+  if (!scene) {
+    result.error = importer.GetErrorString();
+    return result;
+  }
+  // One subset per material, in the materials' order, as the file's subsets are numbered.
+  std::vector<Subset> subsets;
+  for (unsigned m = 0; m < scene->mNumMaterials; ++m)
+    subsets.push_back(MaterialSubset(scene->mMaterials[m]));
+  for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+    const aiMesh* mesh = scene->mMeshes[i];
+    if (mesh && mesh->mMaterialIndex < subsets.size())
+      AppendMesh(*mesh, subsets[mesh->mMaterialIndex]);
+  }
+  for (Subset& s : subsets)
+    if (!s.indices.empty()) result.model.subsets.push_back(std::move(s));
+  if (result.model.subsets.empty()) {
+    result.error = "the file holds no triangle";
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+Model BuiltInBoard() {
+  Model model;
+  Subset board;
+  board.diffuse = {0.1f, 0.55f, 0.25f, 1};
+  AddBox(board, -0.6f, -0.04f, -0.8f, 0.6f, 0.04f, 0.8f);
+  Subset arrow;
+  arrow.diffuse = {1, 0.8f, 0, 1};
+  AddBox(arrow, -0.06f, 0.04f, -0.6f, 0.06f, 0.12f, 0.5f);
+  AddBox(arrow, -0.2f, 0.04f, 0.5f, 0.2f, 0.12f, 0.7f);
+  model.subsets = {std::move(board), std::move(arrow)};
+  return model;
+}
+
+void FitToUnitSphere(Model& model) {
+  constexpr float kBig = std::numeric_limits<float>::max();
+  float lo[3] = {kBig, kBig, kBig}, hi[3] = {-kBig, -kBig, -kBig};
+  for (const Subset& s : model.subsets)
+    for (std::size_t i = 0; i < s.positions.size(); ++i) {
+      lo[i % 3] = std::min(lo[i % 3], s.positions[i]);
+      hi[i % 3] = std::max(hi[i % 3], s.positions[i]);
+    }
+  if (lo[0] > hi[0]) return;  // no vertex
+  const double centre[3] = {(double(lo[0]) + hi[0]) / 2, (double(lo[1]) + hi[1]) / 2,
+                            (double(lo[2]) + hi[2]) / 2};
+  double radius = 0;
+  for (const Subset& s : model.subsets)
+    for (std::size_t i = 0; i + 2 < s.positions.size(); i += 3) {
+      const double dx = s.positions[i] - centre[0], dy = s.positions[i + 1] - centre[1],
+                   dz = s.positions[i + 2] - centre[2];
+      radius = std::max(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+  const double scale = (radius > 0 && std::isfinite(radius)) ? 1 / radius : 1;
+  for (Subset& s : model.subsets)
+    for (std::size_t i = 0; i < s.positions.size(); ++i)
+      s.positions[i] = static_cast<float>((s.positions[i] - centre[i % 3]) * scale);
+}
+
+std::filesystem::path TexturePath(const std::filesystem::path& model_file,
+                                  const std::string& name) {
+  std::string portable = name;
+  std::replace(portable.begin(), portable.end(), '\\', '/');
+  return model_file.parent_path() / std::filesystem::path(portable);
+}
+
+}  // namespace tarvel::big3d

@@ -1,0 +1,52 @@
+#pragma once
+// The model the 3D attitude view draws, as plain data: one subset per material, each with its
+// diffuse colour, the texture file its material names (if any) and its triangles. Coordinates
+// are left-handed (x right, y up, z forward, the board's nose along +z) and texture
+// coordinates have their origin at the image's top-left corner, as in the model file.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvel::big3d {
+
+struct Subset {
+  std::array<float, 4> diffuse{1, 1, 1, 1};  // red, green, blue, alpha, 0..1
+  std::string texture;                       // file name as the material gives it, or empty
+  std::vector<float> positions;              // x, y, z per vertex
+  std::vector<float> uvs;                    // u, v per vertex (empty without a texture)
+  std::vector<std::uint32_t> indices;        // three per triangle
+
+  std::size_t VertexCount() const { return positions.size() / 3; }
+};
+
+struct Model {
+  std::vector<Subset> subsets;
+
+  std::size_t TriangleCount() const;
+};
+
+struct ModelLoad {
+  bool ok = false;
+  Model model;
+  std::string error;  // why the file could not be used, in the loader's words
+};
+
+// Reads a DirectX .x file (text, binary or compressed). Fails with the loader's error text
+// when the file is missing or unreadable, or holds no triangle.
+ModelLoad LoadModelFile(const std::filesystem::path& file);
+
+// A plain board with an arrow on top along its nose, drawn when the model file cannot be used.
+Model BuiltInBoard();
+
+// Moves the model's bounding-box centre to the origin and scales it so that every vertex lies
+// within distance 1 of it, so a model of any size and origin fills the same part of the view.
+void FitToUnitSphere(Model& model);
+
+// A texture name from a model file made into a path beside the model (backslashes of names
+// written on Windows are folder separators).
+std::filesystem::path TexturePath(const std::filesystem::path& model_file, const std::string& name);
+
+}  // namespace tarvel::big3d

@@ -1,0 +1,35 @@
+#pragma once
+// Writes small DirectX .x files for the tests in every encoding the loader must read: text,
+// binary (tokens), and both compressed with MSZIP (deflate in blocks of at most 32 KiB).
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvel::test_support {
+
+struct XMaterial {
+  std::array<float, 4> rgba{1, 1, 1, 1};
+  std::string texture;  // TextureFilename, or none when empty
+};
+
+struct XMesh {
+  std::vector<std::array<float, 3>> positions;
+  std::vector<std::vector<std::uint32_t>> faces;
+  std::vector<std::uint32_t> face_materials;  // one per face
+  std::vector<XMaterial> materials;
+  std::vector<std::array<float, 2>> uvs;  // one per position, or none
+};
+
+enum class XEncoding { kText, kBinary, kCompressedText, kCompressedBinary };
+
+std::vector<std::uint8_t> EncodeX(const XMesh& mesh, XEncoding encoding);
+void WriteX(const std::filesystem::path& file, const XMesh& mesh, XEncoding encoding);
+
+// A box from (x0, y0, z0) to (x1, y1, z1) as six quads, clockwise seen from outside, all of
+// material `material`.
+void AddXBox(XMesh& mesh, std::array<float, 3> lo, std::array<float, 3> hi, std::uint32_t material);
+
+}  // namespace tarvel::test_support
