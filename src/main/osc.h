@@ -80,6 +80,8 @@ class OSC : public QMainWindow {
   std::function<void()> show_about;        // "AHRS介绍"
   std::function<void()> show_flyabout;     // "关于Voranta飞控"
   std::function<void()> show_link_status;  // "链路状态"
+  std::function<void()> show_calibration;  // "磁标定": the calibration's confirmation
+  std::function<void()> show_optical_flow;  // "光流传感器"
 
   // --- Port
   // Closes the port if it is open, says so, arms the status report and resets the receiver.

@@ -67,9 +67,9 @@ void OSC::BuildMenus() {
   ExitC = exit_e->addAction(QStringLiteral("退出"));
 
   // Windows that do not exist yet.
-  for (QAction* later : {com_set, opencsv, savecsv, optical})
+  for (QAction* later : {com_set, opencsv, savecsv})
     later->setEnabled(false);
-  for (QPushButton* later : {Command2, Command5, Command7})
+  for (QPushButton* later : {Command5, Command7})
     later->setEnabled(false);
 
   connect(flycn, &QAction::triggered, this, [this] {
@@ -77,6 +77,12 @@ void OSC::BuildMenus() {
   });
   connect(link_status, &QAction::triggered, this, [this] {
     if (show_link_status) show_link_status();
+  });
+  connect(optical, &QAction::triggered, this, [this] {
+    if (show_optical_flow) show_optical_flow();
+  });
+  connect(Command2, &QPushButton::clicked, this, [this] {
+    if (show_calibration) show_calibration();
   });
   connect(Help_F, &QAction::triggered, this, &OSC::Help_F_Click);
   connect(About_P, &QAction::triggered, this, &OSC::About_P_Click);
