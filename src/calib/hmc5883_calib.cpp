@@ -114,7 +114,12 @@ void hmc5883_calib::Command1_Click() {
                   .arg(kSaveCoveragePct);
     if (!confirm_.Ask(QStringLiteral("保存标定"), text)) return;
   }
-  station_.sender.SendLogged(link::MagSaveCommand(), QStringLiteral("保存磁力标定数据"));
+  // With the port closed nothing reaches the board: hiding the window would look like a
+  // saved calibration, so say so and leave it open.
+  if (!station_.sender.SendLogged(link::MagSaveCommand(), QStringLiteral("保存磁力标定数据"))) {
+    station_.sender.Tell(QStringLiteral("串口没有打开，磁力计标定没有保存"));
+    return;
+  }
   hide();
 }
 

@@ -9,7 +9,8 @@
 //    box) zeroes them and starts Timer1 at 50 ms, whose tick shows them in Label4..Label9.
 //  - "保存标定" sends the save command once and hides the window; the window stays loaded and
 //    Timer1 keeps running. When the coverage of the session's samples is under 60 % it first
-//    asks for confirmation (a user action, never from the receive path).
+//    asks for confirmation (a user action, never from the receive path). With the port closed
+//    the command cannot go: the log says the calibration was not saved and the window stays.
 //  - While the window is visible, the raw magnetometer readings of the sensor frames are
 //    collected as the session's samples; StartSession() (a new calibration) forgets them.
 //    Every 500 ms while visible and only when there are new samples, the quality panel shows

@@ -122,6 +122,18 @@ TEST_F(CalibWindowTest, SaveUnderSixtyPercentAsksAndSendsOnlyOnYes) {
   EXPECT_FALSE(window_.isVisible());
 }
 
+TEST_F(CalibWindowTest, SaveWithThePortClosedSaysSoAndStaysOpen) {
+  window_.show();
+  DeliverTurning(2000, 1.0);
+  QStringList log;
+  QObject::connect(&station_.sender, &station::CommandSender::message,
+                   [&](const QString& line) { log << line; });
+  port_.Close();
+  window_.Command1_Click();
+  EXPECT_TRUE(window_.isVisible());
+  EXPECT_EQ(log, QStringList{"串口没有打开，磁力计标定没有保存"});
+}
+
 TEST_F(CalibWindowTest, SamplesAreCollectedOnlyWhileShownAndPerSession) {
   DeliverTurning(10, 1.0);
   EXPECT_TRUE(window_.samples().empty());
