@@ -39,6 +39,19 @@ Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples) {
   }
   // Which fuller stage the spread allows is judged on the sphere's directions.
   const Coverage sphere = CoverageOf(samples, a.fit->offset, kIdentity);
+  const Spread spread = SpreadOf(fit_set);
+  if (spread.flatness < kFlatLimit) {
+    // One turn about one axis: the offset along that axis is unknown, so is everything else;
+    // the next thing to do is to turn about another axis.
+    a.reason = "样本几乎在一个平面内（只绕一个轴转过），只估计平面内的偏移";
+    a.coverage = sphere;
+    a.largest_gap = kCellCount - sphere.filled;
+    const Vec3 n = spread.normal;
+    a.next_step = std::fabs(n.z) >= 0.7 ? "第二步：X轴朝上竖直放置，绕X轴旋转"
+                  : std::fabs(n.x) >= 0.7 ? "将模块以任意角度旋转，离开刚才的转动平面"
+                                          : "第一步：模块水平放置，绕Z轴旋转";
+    return a;
+  }
   if (OnlyHemisphere(sphere)) {
     a.reason = "样本只覆盖半球，只估计偏移";
   } else if (sphere.percent() < kScalesCoveragePct) {

@@ -197,13 +197,72 @@ double Refine(const std::vector<Vector3d>& y, Stage stage, VectorXd& p) {
   return cost;
 }
 
+// The principal axes of normalised samples, smallest spread first.
+Eigen::SelfAdjointEigenSolver<Matrix3d> Principal(const std::vector<Vector3d>& y) {
+  Matrix3d cov = Matrix3d::Zero();
+  for (const Vector3d& v : y)
+    cov += v * v.transpose();
+  cov /= static_cast<double>(y.size());
+  return Eigen::SelfAdjointEigenSolver<Matrix3d>(cov);
+}
+
+// The offset stage for samples in a plane: a circle fitted in the plane (algebraically, then
+// refined like the sphere with the offset kept in the plane); radius and residual are those
+// of the circle.
+std::optional<Ellipsoid> FitInPlane(std::span<const Vec3> samples, const Normalised& n) {
+  const auto eig = Principal(n.y);
+  const Vector3d e1 = eig.eigenvectors().col(2), e2 = eig.eigenvectors().col(1);
+  const auto rows = static_cast<Eigen::Index>(n.y.size());
+  MatrixXd d(rows, 3);
+  VectorXd rhs(rows);
+  for (Eigen::Index i = 0; i < rows; ++i) {
+    const Vector3d& v = n.y[static_cast<std::size_t>(i)];
+    const double a = v.dot(e1), b = v.dot(e2);
+    d.row(i) << 2 * a, 2 * b, 1;
+    rhs(i) = a * a + b * b;
+  }
+  const auto qr = d.colPivHouseholderQr();
+  if (qr.rank() < 3) return std::nullopt;
+  const Eigen::Vector3d sol = qr.solve(rhs);
+  const double r2 = sol(2) + sol(0) * sol(0) + sol(1) * sol(1);
+  if (!(r2 > 0)) return std::nullopt;
+  const Vector3d centre = sol(0) * e1 + sol(1) * e2;
+  const double r = std::sqrt(r2);
+  double sum = 0;
+  for (const Vector3d& v : n.y) {
+    const Vector3d in_plane =
+        (v - centre) - (v - centre).dot(eig.eigenvectors().col(0)) * eig.eigenvectors().col(0);
+    const double e = in_plane.norm() / r - 1;
+    sum += e * e;
+  }
+  const Vector3d offset = n.centre + n.scale * centre;
+  Ellipsoid e;
+  e.stage = Stage::kOffset;
+  e.offset = {offset.x(), offset.y(), offset.z()};
+  e.radius = n.scale * r;
+  e.rms_pct = 100 * std::sqrt(sum / static_cast<double>(samples.size()));
+  return e;
+}
+
 }  // namespace
+
+Spread SpreadOf(std::span<const Vec3> samples) {
+  if (samples.size() < 3) return {};
+  const Normalised n = Normalise(samples);
+  if (!(n.scale > 0) || !std::isfinite(n.scale)) return {};
+  const auto eig = Principal(n.y);
+  const Eigen::Vector3d l = eig.eigenvalues().cwiseMax(0).cwiseSqrt();
+  const Vector3d normal = eig.eigenvectors().col(0);
+  return {l(2) > 0 ? l(0) / l(2) : 0, {normal.x(), normal.y(), normal.z()}};
+}
 
 std::optional<Ellipsoid> FitEllipsoid(std::span<const Vec3> samples, Stage stage) {
   if (stage == Stage::kNone || samples.size() < static_cast<std::size_t>(kMinFitSamples))
     return std::nullopt;
   const Normalised n = Normalise(samples);
   if (!(n.scale > 0) || !std::isfinite(n.scale)) return std::nullopt;
+  if (stage == Stage::kOffset && SpreadOf(samples).flatness < kFlatLimit)
+    return FitInPlane(samples, n);
   VectorXd p;
   if (!AlgebraicStart(n.y, stage, p)) return std::nullopt;
   const double cost = Refine(n.y, stage, p);

@@ -32,6 +32,19 @@ struct Ellipsoid {
 // Minimum number of samples any stage accepts.
 inline constexpr int kMinFitSamples = 12;
 
+// How the samples spread: `flatness` is the smallest over the largest standard deviation
+// along their principal axes (0 for samples in a plane, such as one turn about one axis; 1
+// for an even spread), `normal` the axis of the smallest spread.
+struct Spread {
+  double flatness = 0;
+  Vec3 normal;
+};
+Spread SpreadOf(std::span<const Vec3> samples);
+
+// Below this flatness the offset along the normal cannot be told from the samples: the offset
+// stage then fits a circle in their plane and puts the offset in that plane.
+inline constexpr double kFlatLimit = 0.15;
+
 // The fit of `stage` (not kNone), or nothing when there are too few samples, the samples are
 // degenerate (all in a plane, say) or the quadric they give is not an ellipsoid.
 std::optional<Ellipsoid> FitEllipsoid(std::span<const Vec3> samples, Stage stage);

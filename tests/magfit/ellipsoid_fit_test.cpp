@@ -74,6 +74,28 @@ TEST(FitStages, StageFollowsCoverage) {
   }
 }
 
+TEST(FitStages, OneLevelTurnFitsTheCircleAndAsksForTheTurnAboutX) {
+  // The field dips below the horizon: a level turn about Z sweeps a ring at constant z.
+  std::mt19937 rng(5);
+  std::normal_distribution<double> noise(0, 2.5);
+  const Vec3 offset{-200, 150, 90};
+  std::vector<Vec3> ring;
+  for (int i = 0; i < 400; ++i) {
+    const double a = i * 0.02;
+    ring.push_back(offset + Vec3{370 * std::cos(a) + noise(rng), 370 * std::sin(a) + noise(rng),
+                                 -400 + noise(rng)});
+  }
+  const Analysis a = Analyse(ring);
+  ASSERT_TRUE(a.fit.has_value());
+  EXPECT_EQ(a.fit->stage, Stage::kOffset);
+  EXPECT_NE(a.reason.find("平面"), std::string::npos) << a.reason;
+  EXPECT_NEAR(a.fit->offset.x, offset.x, 5);
+  EXPECT_NEAR(a.fit->offset.y, offset.y, 5);
+  EXPECT_NEAR(a.fit->radius, 370, 5);
+  EXPECT_NE(a.next_step.find("第二步"), std::string::npos) << a.next_step;
+  EXPECT_GT(a.coverage.filled, 8) << "a ring of cells round the equator, not one cap";
+}
+
 TEST(FitStages, TooFewOrDegenerateSamplesGiveNoFit) {
   std::vector<Vec3> few(kMinFitSamples - 1, Vec3{1, 2, 3});
   EXPECT_FALSE(Analyse(few).fit.has_value());
