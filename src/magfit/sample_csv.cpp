@@ -1,5 +1,6 @@
 #include "magfit/sample_csv.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -21,6 +22,15 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
+}
+
+// "mx,my,mz", also with blanks or in capitals as a spreadsheet may leave it.
+bool IsHeader(std::string_view line) {
+  std::string squeezed;
+  for (const char c : line)
+    if (c != ' ' && c != '\t')
+      squeezed += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return squeezed == kSampleHeader;
 }
 
 bool ParseNumber(std::string_view s, double& v) {
@@ -58,7 +68,7 @@ std::optional<std::vector<Vec3>> ParseSampleCsv(const std::string& text, std::st
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     ++line_number;
     if (line.empty()) continue;
-    if (line_number == 1 && line == kSampleHeader) continue;
+    if (line_number == 1 && IsHeader(line)) continue;
     double v[3];
     std::string_view fields = line;
     bool ok = true;

@@ -21,6 +21,9 @@ TEST(SampleCsv, WritesHeaderAndWholeCountsAndReadsThemBack) {
   ASSERT_EQ(back->size(), 2u);
   EXPECT_EQ((*back)[1].y, 1.5);
   EXPECT_EQ((*back)[0].z, -400);
+  const auto spaced = ParseSampleCsv("MX, My ,mz\n1,2,3\n", error);
+  ASSERT_TRUE(spaced.has_value()) << error;
+  EXPECT_EQ(spaced->size(), 1u);
 }
 
 TEST(SampleCsv, RejectsLinesThatAreNotThreeNumbers) {
