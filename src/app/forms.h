@@ -3,7 +3,8 @@
 // windows to each other. The main window lives for the whole run; every other window follows
 // the FormSlot life (created on first use, hidden by its buttons, unloaded by its close box).
 // Reports of the link session that belong to a window that may not exist yet (the console's
-// frames) are connected here, so such a frame creates and loads its window as it arrives.
+// frames, optical-flow samples) are connected here, so such a frame creates and loads its
+// window as it arrives.
 
 #include <filesystem>
 #include <memory>
