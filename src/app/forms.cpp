@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include "big3d/big3d.h"
+#include "calib/dialog1.h"
+#include "calib/hmc5883_calib.h"
 #include "console/fly_pid.h"
 #include "format/number_text.h"
 #include "log/playback_bar.h"
@@ -14,21 +16,25 @@
 #include "widgets/show_window.h"
 #include "windows/about_windows.h"
 #include "windows/link_status.h"
+#include "windows/optical_flow.h"
 
 namespace tarvel::app {
 
 using widgets::ShowWindow;
 
 Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
-             station::LinkSession::Clock clock, platform::FileChooser* files,
-             platform::DeviceList* devices, std::filesystem::path model_file)
+             station::LinkSession::Clock clock, Services services)
     : station_(port, std::move(clock)),
-      own_files_(files ? nullptr : std::make_unique<platform::DialogFileChooser>()),
-      files_(files ? files : own_files_.get()),
-      own_devices_(devices ? nullptr : std::make_unique<platform::SystemDeviceList>()),
-      devices_(devices ? devices : own_devices_.get()),
+      own_files_(services.files ? nullptr : std::make_unique<platform::DialogFileChooser>()),
+      files_(services.files ? services.files : own_files_.get()),
+      own_devices_(services.devices ? nullptr : std::make_unique<platform::SystemDeviceList>()),
+      devices_(services.devices ? services.devices : own_devices_.get()),
+      own_confirm_(services.confirm ? nullptr : std::make_unique<platform::DialogConfirmBox>()),
+      confirm_(services.confirm ? services.confirm : own_confirm_.get()),
+      own_pointer_(services.pointer ? nullptr : std::make_unique<platform::DesktopPointer>()),
+      pointer_(services.pointer ? services.pointer : own_pointer_.get()),
       ini_path_(std::move(ini_path)),
-      model_file_(std::move(model_file)),
+      model_file_(std::move(services.model_file)),
       about_([] { return std::make_unique<windows::about>(); }),
       flyabout_([] { return std::make_unique<windows::flyabout>(); }),
       flypid_([this] { return std::make_unique<console::FlyPID>(station_); }),
@@ -55,8 +61,15 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
               std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String()),
               TARVEL_DATA_DIR);
         return std::make_unique<big3d::big3D>(station_, model_file_);
-      }) {
+      }),
+      dialog1_([this] { return std::make_unique<calib::Dialog1>([this] { StartCalibration(); }); }),
+      calibration_(
+          [this] { return std::make_unique<calib::hmc5883_calib>(station_, *files_, *confirm_); }),
+      optical_flow_([this] { return std::make_unique<windows::Optical_Flow>(*pointer_); }) {
   ConnectConsoleReports();
+  // Every optical-flow sample goes to its window, made (hidden) for it if need be.
+  QObject::connect(&station_.session, &station::LinkSession::flowFrame, &station_.session,
+                   [this](const link::FlowReport& r) { optical_flow().Decode_Flow(r); });
 }
 
 // The windows go first (the slots, then the main window), the station they share last.
@@ -86,6 +99,8 @@ main_window::OSC& Forms::osc() {
       }
     };
     osc_->show_big3D = [this] { big3D().Open(); };
+    osc_->show_calibration = [this] { ShowWindow(dialog1()); };
+    osc_->show_optical_flow = [this] { ShowWindow(optical_flow()); };
   }
   return *osc_;
 }
@@ -149,6 +164,27 @@ big3d::big3D& Forms::big3D() {
 }
 big3d::big3D* Forms::find_big3D() const {
   return big3D_.find();
+}
+calib::Dialog1& Forms::dialog1() {
+  return dialog1_.get();
+}
+calib::hmc5883_calib& Forms::calibration() {
+  return calibration_.get();
+}
+windows::Optical_Flow& Forms::optical_flow() {
+  return optical_flow_.get();
+}
+windows::Optical_Flow* Forms::find_optical_flow() const {
+  return optical_flow_.find();
+}
+calib::hmc5883_calib* Forms::find_calibration() const {
+  return calibration_.find();
+}
+
+void Forms::StartCalibration() {
+  osc().Send_hmc_begin();
+  calibration().StartSession();
+  ShowWindow(calibration());
 }
 
 void Forms::ConnectConsoleReports() {

@@ -3,14 +3,17 @@
 // windows to each other. The main window lives for the whole run; every other window follows
 // the FormSlot life (created on first use, hidden by its buttons, unloaded by its close box).
 // Reports of the link session that belong to a window that may not exist yet (the console's
-// frames) are connected here, so such a frame creates and loads its window as it arrives.
+// frames, optical-flow samples) are connected here, so such a frame creates and loads its
+// window as it arrives.
 
 #include <filesystem>
 #include <memory>
 
 #include "app/form_slot.h"
+#include "platform/confirm_box.h"
 #include "platform/device_list.h"
 #include "platform/file_chooser.h"
+#include "platform/screen_pointer.h"
 #include "station/station.h"
 
 namespace tarvel::main_window {
@@ -34,20 +37,34 @@ namespace tarvel::windows {
 class about;
 class flyabout;
 class LinkStatus;
+class Optical_Flow;
 }  // namespace tarvel::windows
+namespace tarvel::calib {
+class Dialog1;
+class hmc5883_calib;
+}  // namespace tarvel::calib
 
 namespace tarvel::app {
 
+// The services the windows use besides the station; each one left null is the desktop's own,
+// otherwise it must outlive the forms.
+struct FormsServices {
+  platform::FileChooser* files = nullptr;      // file dialogs
+  platform::DeviceList* devices = nullptr;     // the serial devices present
+  platform::ConfirmBox* confirm = nullptr;     // yes/no questions
+  platform::ScreenPointer* pointer = nullptr;  // the screen pointer
+  // The 3D window's model (empty: liti8.x beside the program, else in the installed data
+  // folder).
+  std::filesystem::path model_file;
+};
+
 class Forms {
  public:
-  // `port` must outlive the forms; `clock` is the station's clock (empty: steady clock);
-  // `files` answers the windows' file dialogs and `devices` lists the serial devices (null:
-  // the desktop's dialogs and the system's list; else they must outlive the forms).
-  // `model_file` is the 3D window's model (empty: liti8.x beside the program, else in the
-  // installed data folder).
+  using Services = FormsServices;
+
+  // `port` must outlive the forms; `clock` is the station's clock (empty: steady clock).
   Forms(platform::SerialPort& port, std::filesystem::path ini_path,
-        station::LinkSession::Clock clock = {}, platform::FileChooser* files = nullptr,
-        platform::DeviceList* devices = nullptr, std::filesystem::path model_file = {});
+        station::LinkSession::Clock clock = {}, Services services = {});
   ~Forms();
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
@@ -66,20 +83,30 @@ class Forms {
   csvlog::PlaybackBar& playback_bar();
   csvlog::PlaybackBar* find_playback_bar() const { return playback_bar_.find(); }
   big3d::big3D& big3D();
-  // The console if it exists now (tests).
+  calib::Dialog1& dialog1();
+  calib::hmc5883_calib& calibration();
+  windows::Optical_Flow& optical_flow();
+  // The windows if they exist now (tests).
   console::FlyPID* find_flypid() const;
-  // The 3D window if it exists now (tests).
   big3d::big3D* find_big3D() const;
+  windows::Optical_Flow* find_optical_flow() const;
+  calib::hmc5883_calib* find_calibration() const;
 
  private:
   void ConnectConsoleReports();
   std::unique_ptr<csvlog::PlaybackBar> MakePlaybackBar();
+  // Confirming Dialog1: the start command, a fresh session, the calibration window shown.
+  void StartCalibration();
 
   station::Station station_;
   std::unique_ptr<platform::FileChooser> own_files_;
   platform::FileChooser* files_;
   std::unique_ptr<platform::DeviceList> own_devices_;
   platform::DeviceList* devices_;
+  std::unique_ptr<platform::ConfirmBox> own_confirm_;
+  platform::ConfirmBox* confirm_;
+  std::unique_ptr<platform::ScreenPointer> own_pointer_;
+  platform::ScreenPointer* pointer_;
   std::filesystem::path ini_path_;
   std::filesystem::path model_file_;
   std::unique_ptr<main_window::OSC> osc_;
@@ -92,6 +119,9 @@ class Forms {
   FormSlot<settings::CommSet> commset_;
   FormSlot<settings::dataview_set> dataview_set_;
   FormSlot<big3d::big3D> big3D_;
+  FormSlot<calib::Dialog1> dialog1_;
+  FormSlot<calib::hmc5883_calib> calibration_;
+  FormSlot<windows::Optical_Flow> optical_flow_;
 };
 
 }  // namespace tarvel::app

@@ -94,6 +94,8 @@ class OSC : public QMainWindow {
   // Told when a log playback starts (true) and when it ends (false): the playback bar.
   std::function<void(bool)> playback_running;
   std::function<void()> show_big3D;        // "3D显示"
+  std::function<void()> show_calibration;  // "磁标定": the calibration's confirmation
+  std::function<void()> show_optical_flow;  // "光流传感器"
 
   // --- Port
   // Closes the port if it is open, says so, arms the status report and resets the receiver.

@@ -80,11 +80,6 @@ void OSC::BuildMenus() {
   QMenu* exit_e = menuBar()->addMenu(QStringLiteral("退出"));
   ExitC = exit_e->addAction(QStringLiteral("退出"));
 
-  // Windows that do not exist yet.
-  for (QAction* later : {optical})
-    later->setEnabled(false);
-  for (QPushButton* later : {Command2})
-    later->setEnabled(false);
 
   connect(flycn, &QAction::triggered, this, [this] {
     if (show_console) show_console();
@@ -95,6 +90,12 @@ void OSC::BuildMenus() {
   connect(opencsv, &QAction::triggered, this, &OSC::opencsv_Click);
   connect(link_status, &QAction::triggered, this, [this] {
     if (show_link_status) show_link_status();
+  });
+  connect(optical, &QAction::triggered, this, [this] {
+    if (show_optical_flow) show_optical_flow();
+  });
+  connect(Command2, &QPushButton::clicked, this, [this] {
+    if (show_calibration) show_calibration();
   });
   connect(Help_F, &QAction::triggered, this, &OSC::Help_F_Click);
   connect(About_P, &QAction::triggered, this, &OSC::About_P_Click);

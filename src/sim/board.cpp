@@ -39,7 +39,7 @@ Board::Board(BoardOptions options)
     : options_(options),
       schedule_(options.rates),
       path_(options.seed),
-      sensors_(options.seed),
+      sensors_(options.seed, options.mag_iron),
       barometer_(options.seed),
       controller_(options.seed),
       faults_(options.seed, kFaultStream) {
@@ -66,9 +66,9 @@ void Board::Receive(std::span<const std::uint8_t> bytes, std::vector<std::uint8_
 
 double Board::LoopValue(int loop, double t) const {
   switch (loop) {
-    case link::kLoopRoll: return path_.At(t).roll;
-    case link::kLoopPitch: return path_.At(t).pitch;
-    case link::kLoopYaw: return path_.At(t).yaw;
+    case link::kLoopRoll: return AttitudeAt(t).roll;
+    case link::kLoopPitch: return AttitudeAt(t).pitch;
+    case link::kLoopYaw: return AttitudeAt(t).yaw;
     default: return barometer_.ReportedAltitude(t);
   }
 }
@@ -76,7 +76,7 @@ double Board::LoopValue(int loop, double t) const {
 void Board::Emit(FrameKind kind, double t, std::vector<std::uint8_t>& out) {
   switch (kind) {
     case FrameKind::kImu: {
-      const Attitude a = path_.At(t);
+      const Attitude a = AttitudeAt(t);
       const Barometer::Reading baro = barometer_.Read(t);
       link::ImuReport r;
       r.yaw = AngleTenths(a.yaw, true);
@@ -90,7 +90,7 @@ void Board::Emit(FrameKind kind, double t, std::vector<std::uint8_t>& out) {
       break;
     }
     case FrameKind::kMotion: {
-      const link::MotionReport r = sensors_.Read(path_.At(t));
+      const link::MotionReport r = sensors_.Read(AttitudeAt(t));
       mag_extremes_.Add({static_cast<double>(r.mag_x), static_cast<double>(r.mag_y),
                          static_cast<double>(r.mag_z)});
       Send(r, false, out);
@@ -99,7 +99,7 @@ void Board::Emit(FrameKind kind, double t, std::vector<std::uint8_t>& out) {
     case FrameKind::kPwmIn: Send(controller_.PwmIn(t), false, out); break;
     case FrameKind::kPwmOut: Send(controller_.PwmOut(t), false, out); break;
     case FrameKind::kGps: Send(controller_.Gps(t, barometer_.TrueAltitude(t)), false, out); break;
-    case FrameKind::kTarget: Send(controller_.Target(t, path_.At(t).yaw), false, out); break;
+    case FrameKind::kTarget: Send(controller_.Target(t, AttitudeAt(t).yaw), false, out); break;
     case FrameKind::kStatus: Send(controller_.Status(t), false, out); break;
     case FrameKind::kTrack: {
       const int loop = controller_.selected_loop();
@@ -109,10 +109,10 @@ void Board::Emit(FrameKind kind, double t, std::vector<std::uint8_t>& out) {
     }
     case FrameKind::kMagRange:
       // Without sensor frames the extremes still follow the field.
-      if (options_.rates.motion_hz <= 0) mag_extremes_.Add(SensorModel::Field(path_.At(t)));
+      if (options_.rates.motion_hz <= 0) mag_extremes_.Add(sensors_.DistortedField(AttitudeAt(t)));
       Send(mag_extremes_.range(), false, out);
       break;
-    case FrameKind::kFlow: Send(controller_.Flow(t, path_.At(t).yaw), false, out); break;
+    case FrameKind::kFlow: Send(controller_.Flow(t, AttitudeAt(t).yaw), false, out); break;
   }
 }
 
@@ -142,9 +142,9 @@ void Board::OnCommand(link::FrameView frame) {
   const double now = Now();
   switch (type) {
     case link::kCmdGyroZero: sensors_.ZeroGyro(); return;
-    case link::kCmdMagSave: mag_extremes_.Save(); return;
+    case link::kCmdMagSave: SaveCalibration(); return;
     case link::kCmdAltitudeZero: barometer_.ZeroAltitude(now); return;
-    case link::kCmdMagBegin: mag_extremes_.Begin(); return;
+    case link::kCmdMagBegin: BeginCalibration(now); return;
     case link::kCmdServoMid:
       controller_.HoldServosMid(now + FlightController::kServoHoldSeconds);
       return;
@@ -165,9 +165,38 @@ void Board::OnCommand(link::FrameView frame) {
   }
 }
 
+Attitude Board::AttitudeAt(double t) const {
+  if (calibration_ && t >= calibration_start_ &&
+      t - calibration_start_ < CalibrationMotion::kDuration)
+    return calibration_->At(t - calibration_start_);
+  return path_.At(t);
+}
+
+void Board::BeginCalibration(double now) {
+  calibration_.emplace(options_.seed, AttitudeAt(now).yaw);
+  calibration_start_ = now;
+  sensors_.SetMagCorrection(std::nullopt);
+  mag_extremes_.Begin();
+}
+
+void Board::SaveCalibration() {
+  if (mag_extremes_.collecting() && !mag_extremes_.empty()) {
+    const link::MagRangeReport& r = mag_extremes_.range();
+    const Vec3 half{(r.max_hx - r.min_hx) / 2.0, (r.max_hy - r.min_hy) / 2.0,
+                    (r.max_hz - r.min_hz) / 2.0};
+    if (half.x > 0 && half.y > 0 && half.z > 0) {
+      const double mean = (half.x + half.y + half.z) / 3;
+      sensors_.SetMagCorrection(SensorModel::MagCorrection{
+          {(r.max_hx + r.min_hx) / 2.0, (r.max_hy + r.min_hy) / 2.0, (r.max_hz + r.min_hz) / 2.0},
+          {mean / half.x, mean / half.y, mean / half.z}});
+    }
+  }
+  mag_extremes_.Save();
+}
+
 void Board::UpdateState() {
   const double t = Now();
-  const Attitude a = path_.At(t);
+  const Attitude a = AttitudeAt(t);
   state_.time = t;
   state_.yaw = a.yaw;
   state_.pitch = a.pitch;
@@ -180,6 +209,8 @@ void Board::UpdateState() {
   state_.tracked_loop = controller_.selected_loop();
   state_.servos_held = controller_.servos_held(t);
   state_.mag_collecting = mag_extremes_.collecting();
+  state_.calibration_motion = calibration_ && t >= calibration_start_ &&
+                              t - calibration_start_ < CalibrationMotion::kDuration;
 }
 
 }  // namespace tarvel::sim

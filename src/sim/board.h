@@ -12,7 +12,12 @@
 // cleaned that way (about one in 250000) is not sent.
 //
 // Commands: E0 zeroes the gyroscope bias; E2 makes the current altitude read 0; E3 starts a
-// magnetometer calibration (forgets the extremes), E1 saves it (the extremes stop changing);
+// magnetometer calibration: the stored correction is dropped (readings are raw again), the
+// extremes are forgotten, and the board is turned through the calibration motion for about a
+// minute (calibration_motion.h) before it follows its usual path again; E1 saves it: the
+// extremes stop changing and the min/max correction made from them (offset (max + min) / 2,
+// each axis scaled to the mean half range) is applied to every magnetometer reading from then
+// on;
 // F5 holds all outputs at 1500 us for three seconds; D1..D5 ask for the gains of loop 1..5,
 // answered at once with frame D1..D5; D6..D9 select loop 1..4 for the tracking samples;
 // DA..DE write the gains of loop 1..5 (P, I, D as little-endian f32; a frame shorter than
@@ -21,6 +26,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,6 +36,7 @@
 #include "sim/barometer.h"
 #include "sim/board_options.h"
 #include "sim/board_state.h"
+#include "sim/calibration_motion.h"
 #include "sim/flight_controller.h"
 #include "sim/frame_schedule.h"
 #include "sim/mag_extremes.h"
@@ -54,6 +61,8 @@ class Board {
 
   const BoardState& state() const { return state_; }
   const BoardOptions& options() const { return options_; }
+  // The magnetometer model, with its true distortion and the correction in use.
+  const SensorModel& sensors() const { return sensors_; }
   // Gains stored for loop 1..5 (zero for other numbers).
   Gains gains(int loop) const { return controller_.gains(loop); }
 
@@ -77,6 +86,10 @@ class Board {
   double LoopValue(int loop, double t) const;
   double Now() const { return static_cast<double>(now_us_) * 1e-6; }
   void UpdateState();
+  // Where the board is at `t`: in the calibration motion while one runs, else on its path.
+  Attitude AttitudeAt(double t) const;
+  void BeginCalibration(double now);
+  void SaveCalibration();
 
   BoardOptions options_;
   FrameSchedule schedule_;
@@ -85,6 +98,8 @@ class Board {
   Barometer barometer_;
   FlightController controller_;
   MagExtremes mag_extremes_;
+  std::optional<CalibrationMotion> calibration_;
+  double calibration_start_ = 0;  // seconds since power-on
   Random faults_;
   CommandSink sink_{*this};
   link::FrameReceiver receiver_{sink_};

@@ -12,16 +12,16 @@ namespace tarvel::sim {
 struct FrameRates {
   static constexpr double kMaxRateHz = 1000;
 
-  double imu_hz = 50;       // 0xA1 attitude and barometer
-  double motion_hz = 50;    // 0xA2 raw sensors
-  double pwm_in_hz = 10;    // 0x12 receiver inputs
-  double pwm_out_hz = 10;   // 0x13 motor and servo outputs
-  double gps_hz = 5;        // 0xA3 GPS position
-  double target_hz = 5;     // 0xA5 navigation target
-  double status_hz = 2;     // 0xA6 system status
-  double track_hz = 25;     // 0x15 tracking sample of the selected loop
-  double mag_range_hz = 1;  // 0xA4 magnetometer extremes
-  double flow_hz = 0;       // 0x0F optical flow (no flow sensor fitted by default)
+  double imu_hz = 50;        // 0xA1 attitude and barometer
+  double motion_hz = 50;     // 0xA2 raw sensors
+  double pwm_in_hz = 10;     // 0x12 receiver inputs
+  double pwm_out_hz = 10;    // 0x13 motor and servo outputs
+  double gps_hz = 5;         // 0xA3 GPS position
+  double target_hz = 5;      // 0xA5 navigation target
+  double status_hz = 2;      // 0xA6 system status
+  double track_hz = 25;      // 0x15 tracking sample of the selected loop
+  double mag_range_hz = 10;  // 0xA4 magnetometer extremes
+  double flow_hz = 20;       // 0x0F optical flow
 };
 
 // Link faults, each decided per frame (answers to commands included).
@@ -41,6 +41,9 @@ struct BoardOptions {
   std::uint32_t seed = 1;  // the same seed and options give the same byte stream
   FrameRates rates;
   Faults faults;
+  // The magnetometer sits near iron (hard- and soft-iron distortion from the seed), so a
+  // calibration has something to correct. Off: it reads the earth field as it is.
+  bool mag_iron = true;
 };
 
 }  // namespace tarvel::sim

@@ -17,6 +17,7 @@ struct BoardState {
   int tracked_loop = 1;                 // loop of the tracking samples, 1..4
   bool servos_held = false;             // outputs held at neutral after the servo command
   bool mag_collecting = true;           // the magnetometer extremes are being collected
+  bool calibration_motion = false;      // being turned through the calibration motion
 };
 
 }  // namespace tarvel::sim

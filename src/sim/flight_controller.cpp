@@ -148,11 +148,17 @@ link::StatusReport FlightController::Status(double t) {
 }
 
 link::FlowReport FlightController::Flow(double t, double yaw) {
-  const Track2d p = Position(t);
+  // A craft holding its position drifts a little to and fro: slow swings of a few counts a
+  // sample plus a count of noise, so the summed position wanders within about a hundred
+  // counts instead of running away. The heading turns the drift with the body axes.
+  const double north = 2.5 * std::sin(2 * kPi * t / 6.1 + circle_start_) +
+                       1.5 * std::sin(2 * kPi * t / 2.3 + 2 * circle_start_);
+  const double east = 2.5 * std::sin(2 * kPi * t / 7.3 + 3 * circle_start_) +
+                      1.5 * std::sin(2 * kPi * t / 2.9 + 4 * circle_start_);
   const double c = std::cos(Radians(yaw)), s = std::sin(Radians(yaw));
-  const double forward = c * p.v_north + s * p.v_east, right = -s * p.v_north + c * p.v_east;
-  return {static_cast<int>(std::lround(3 * forward)) + random_.Below(3) - 1,
-          static_cast<int>(std::lround(3 * right)) + random_.Below(3) - 1};
+  const double forward = c * north + s * east, right = -s * north + c * east;
+  return {static_cast<int>(std::lround(forward)) + random_.Below(3) - 1,
+          static_cast<int>(std::lround(right)) + random_.Below(3) - 1};
 }
 
 link::TrackReport FlightController::Track(double t, double target, double current) {

@@ -11,8 +11,16 @@
 // The accelerometer sees gravity only (the board's own accelerations are left out), the
 // gyroscope the body rates plus a constant bias of up to 1.5 degrees per second per axis
 // (until ZeroGyro), and every count has a little seeded noise.
+//
+// The magnetometer sits near iron (unless turned off): its reading is a hard-iron offset of
+// 80 to 250 counts per axis plus the field through a mild soft-iron matrix (symmetric, gains
+// 0.9 to 1.1, cross terms up to 0.06), both from the seed. A stored min/max correction (what
+// the board computes when a calibration is saved) is applied to the reading before it is
+// reported: (reading - offset) * scale per axis.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "link/reports.h"
 #include "sim/attitude_path.h"
@@ -29,7 +37,7 @@ inline constexpr double kInclinationDeg = 47.0;
 
 class SensorModel {
  public:
-  explicit SensorModel(std::uint32_t seed);
+  explicit SensorModel(std::uint32_t seed, bool mag_iron = true);
 
   // One noisy reading at attitude `a`.
   link::MotionReport Read(const Attitude& a);
@@ -46,11 +54,30 @@ class SensorModel {
   // bias and subtract it from then on.
   void ZeroGyro() { gyro_bias_ = {}; }
 
+  // The magnetometer's distortion: reading = offset + soft * field (row-major soft).
+  Vec3 mag_offset() const { return mag_offset_; }
+  const std::array<double, 9>& mag_soft() const { return mag_soft_; }
+  // The field as the magnetometer reads it, before noise and correction.
+  Vec3 DistortedField(const Attitude& a) const;
+
+  // The correction applied to every magnetometer reading; none after construction.
+  struct MagCorrection {
+    Vec3 offset;
+    Vec3 scale{1, 1, 1};
+  };
+  void SetMagCorrection(const std::optional<MagCorrection>& correction) {
+    mag_correction_ = correction;
+  }
+  const std::optional<MagCorrection>& mag_correction() const { return mag_correction_; }
+
  private:
   int Count(double value, double noise_counts);
 
   Random random_;
   Vec3 gyro_bias_;
+  Vec3 mag_offset_;
+  std::array<double, 9> mag_soft_{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::optional<MagCorrection> mag_correction_;
 };
 
 }  // namespace tarvel::sim

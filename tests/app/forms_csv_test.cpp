@@ -26,7 +26,7 @@ class FormsCsvTest : public ::testing::Test {
  protected:
   void SetUp() override {
     forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
-                                     &files_);
+                                     [&] { Forms::Services s; s.files = &files_; return s; }());
     osc().Timer_Getdata_Tick();
   }
   main_window::OSC& osc() { return forms_->osc(); }

@@ -24,7 +24,7 @@ class FormsSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
-                                     &files_, &devices_);
+                                     [&] { Forms::Services s; s.files = &files_; s.devices = &devices_; return s; }());
     osc().Timer_Getdata_Tick();
   }
   main_window::OSC& osc() { return forms_->osc(); }

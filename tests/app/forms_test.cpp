@@ -38,7 +38,7 @@ class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
-                                     &files_);
+                                     [&] { Forms::Services s; s.files = &files_; return s; }());
     osc().Timer_Getdata_Tick();
     osc().iSwitchLedX1_Switched();
     osc().Timer4_Tick();
@@ -175,8 +175,8 @@ TEST_F(FormsTest, LinkStatusFromTheMenuCountsTheStationsOwnLink) {
 
 TEST_F(FormsTest, ThreeDButtonOpensTheWindowOnceAndTheCloseBoxUnloadsIt) {
   forms_.reset();
-  forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{}, &files_,
-                                   nullptr, TARVEL_MODEL_FILE);
+  forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
+                                   [&] { Forms::Services s; s.files = &files_; s.model_file = TARVEL_MODEL_FILE; return s; }());
   EXPECT_EQ(forms_->find_big3D(), nullptr);
   forms_->station().big3D.str_roll = "1.0";  // the refresh writes the fields, nothing is made
   EXPECT_EQ(forms_->find_big3D(), nullptr);

@@ -32,7 +32,7 @@ TEST(SimOutputTest, StreamIsDeterministicForASeedAndFollowsTheOptions) {
   const simtest::Captured whole = simtest::Capture(a);
   EXPECT_EQ(whole.checksum_errors + whole.headers_missing, 0);
   EXPECT_EQ(whole.Count(link::kTypeImu), 150);
-  EXPECT_EQ(whole.Count(link::kTypeFlow), 0);
+  EXPECT_EQ(whole.Count(link::kTypeFlow), 60);  // 20 a second
 
   const std::vector<std::string> faulty = {
       "--duration", "2.5", "--rate",  "imu=100", "--rate", "flow=20", "--rate",      "track=0",

@@ -132,17 +132,27 @@ TEST_F(OscCommandTest, AboutWritesTwoLinesEachTimeAndShowsTheWindow) {
   EXPECT_EQ(opened, 2);
 }
 
-TEST_F(OscCommandTest, ItemsOfWindowsStillToComeAreDisabled) {
-  for (QAction* a : {osc_->optical}) {
-    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-  }
-  for (QAction* a : {osc_->com_set, osc_->opencsv, osc_->savecsv, osc_->flycn, osc_->Help_F, osc_->About_P,
-                     osc_->abfly, osc_->ExitC}) {
+TEST_F(OscCommandTest, EveryItemAndButtonIsEnabled) {
+  for (QAction* a : {osc_->com_set, osc_->opencsv, osc_->savecsv, osc_->optical, osc_->flycn,
+                     osc_->Help_F, osc_->About_P, osc_->abfly, osc_->ExitC}) {
     EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
   }
   EXPECT_EQ(osc_->Command1->text(), "标零偏");
   EXPECT_EQ(osc_->Command4->text(), "清零");
   EXPECT_EQ(osc_->Command6->text(), "跟随最新");
+}
+
+TEST_F(OscCommandTest, CalibrationButtonAndOpticalFlowItemOpenTheirWindows) {
+  int calibration = 0, flow = 0;
+  osc_->show_calibration = [&] { ++calibration; };
+  osc_->show_optical_flow = [&] { ++flow; };
+  EXPECT_EQ(osc_->Command2->text(), "磁标定");
+  EXPECT_EQ(osc_->optical->text(), "光流传感器");
+  ASSERT_TRUE(osc_->Command2->isEnabled());
+  osc_->Command2->click();
+  osc_->optical->trigger();
+  EXPECT_EQ(calibration, 1);
+  EXPECT_EQ(flow, 1);
 }
 
 }  // namespace

@@ -139,12 +139,12 @@ TEST(BoardCommandsTest, MagCalibrationBeginsAfreshAndSaveKeepsTheExtremes) {
   };
   Board board;
   const auto collected = Frames(board, 40).All<link::MagRangeReport>();
-  ASSERT_EQ(collected.size(), 40u);
+  ASSERT_EQ(collected.size(), 400u);  // 10 a second
   EXPECT_GT(span(collected.back()), 1000) << "the board has been turned about";
   EXPECT_GE(span(collected.back()), span(collected.front()));
 
   Command(board, link::MagBeginCommand());
-  const auto fresh = Frames(board, 1).All<link::MagRangeReport>();
+  const auto fresh = Frames(board, 0.1).All<link::MagRangeReport>();
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_LT(span(fresh[0]), 0.5 * span(collected.back()));
   // Every reading since the start lies within the extremes.

@@ -39,12 +39,13 @@ double AngleDiff(double a, double b) {
   return std::remainder(a - b, 360.0);
 }
 
-// One minute of frames, the sensors without gyroscope bias. Attitude and sensor frames are
-// sent at the same rate, so the n-th of each share a moment.
+// One minute of frames, the sensors without gyroscope bias and the magnetometer away from
+// iron (as after a perfect calibration). Attitude and sensor frames are sent at the same
+// rate, so the n-th of each share a moment.
 class SensorConsistencyTest : public ::testing::TestWithParam<std::uint32_t> {
  protected:
   void SetUp() override {
-    Board board(BoardOptions{GetParam(), {}, {}});
+    Board board(BoardOptions{GetParam(), {}, {}, false});
     std::vector<std::uint8_t> out;
     board.Receive(link::GyroZeroCommand(), out);
     const simtest::Captured capture = simtest::Capture(simtest::RunBoard(board, 60));

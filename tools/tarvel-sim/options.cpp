@@ -77,7 +77,7 @@ std::string Usage() {
          "                   and options give the same stream\n"
          "  --rate KIND=HZ   frames per second of one kind, 0 for never (up to 1000); kinds:\n"
          "                   imu motion pwm_in pwm_out gps target status track mag_range flow\n"
-         "                   (defaults 50 50 10 10 5 5 2 25 1 0)\n"
+         "                   (defaults 50 50 10 10 5 5 2 25 10 20)\n"
          "  --corrupt P      probability that a frame has a wrong checksum (0..1)\n"
          "  --noise P        probability of a burst of random bytes before a frame (0..1)\n"
          "  --max-noise N    longest burst in bytes, 1..1000 (default 16)\n"
