@@ -1,15 +1,19 @@
 #include "app/forms.h"
 
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <fstream>
 
 #include "big3d/big3d.h"
 #include "calib/dialog1.h"
 #include "calib/hmc5883_calib.h"
+#include "capture/capture_file.h"
 #include "console/fly_pid.h"
 #include "format/number_text.h"
 #include "log/playback_bar.h"
 #include "log/savewacth.h"
 #include "main/osc.h"
+#include "platform/replay_serial_port.h"
 #include "platform/serial_port.h"
 #include "settings/comm_set.h"
 #include "settings/dataview_set.h"
@@ -35,6 +39,9 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       pointer_(services.pointer ? services.pointer : own_pointer_.get()),
       ini_path_(std::move(ini_path)),
       model_file_(std::move(services.model_file)),
+      replay_(services.replay),
+      use_replay_(std::move(services.use_replay)),
+      ask_text_(std::move(services.ask_text)),
       about_([] { return std::make_unique<windows::about>(); }),
       flyabout_([] { return std::make_unique<windows::flyabout>(); }),
       flypid_([this] { return std::make_unique<console::FlyPID>(station_); }),
@@ -50,6 +57,7 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
         });
       }),
       playback_bar_([this] { return MakePlaybackBar(); }),
+      replay_bar_([this] { return MakeReplayBar(); }),
       commset_([this] {
         return std::make_unique<settings::CommSet>(station_, *devices_, ini_path_);
       }),
@@ -67,6 +75,7 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
           [this] { return std::make_unique<calib::hmc5883_calib>(station_, *files_, *confirm_); }),
       optical_flow_([this] { return std::make_unique<windows::Optical_Flow>(*pointer_); }) {
   ConnectConsoleReports();
+  ConnectReplay();
   // Every optical-flow sample goes to its window, made (hidden) for it if need be.
   QObject::connect(&station_.session, &station::LinkSession::flowFrame, &station_.session,
                    [this](const link::FlowReport& r) { optical_flow().Decode_Flow(r); });
@@ -99,6 +108,7 @@ main_window::OSC& Forms::osc() {
       }
     };
     osc_->show_big3D = [this] { big3D().Open(); };
+    osc_->open_replay = [this] { OpenReplay(); };
     osc_->show_calibration = [this] { ShowWindow(dialog1()); };
     osc_->show_optical_flow = [this] { ShowWindow(optical_flow()); };
   }
@@ -206,6 +216,117 @@ void Forms::ConnectConsoleReports() {
     flypid().Decode_Status(r);
     flypid().ToggleStatusLed();
   });
+}
+
+// ---------------------------------------------------------------- raw replays
+
+void Forms::ConnectReplay() {
+  if (!replay_) return;
+  using platform::ReplaySerialPort;
+  QObject::connect(replay_, &ReplaySerialPort::rewound, &station_.session,
+                   [this] { station_.session.ResetReceiver(); });
+  QObject::connect(replay_, &ReplaySerialPort::commandRefused, &station_.session, [this] {
+    osc().Show_msg(QStringLiteral("正在回放原始数据，命令不会发送。"));
+  });
+  QObject::connect(replay_, &ReplaySerialPort::finishedPlaying, &station_.session,
+                   [this] { osc().Show_msg(QStringLiteral("原始数据回放完毕")); });
+}
+
+void Forms::OpenReplay() {
+  main_window::OSC& w = osc();
+  if (!replay_ || !use_replay_) {
+    w.Show_msg(QStringLiteral("本程序不能回放原始数据"));
+    return;
+  }
+  const QString file = files_->OpenFileName(
+      {QStringLiteral("回放原始数据"), QString(), QString(),
+       QStringLiteral("原始数据 (*.tcap);;所有文件 (*)")});
+  if (file.isEmpty()) return;
+  const std::filesystem::path path(file.toStdU16String());
+  std::optional<serial::LineSettings> raw_line;
+  char head[8] = {};
+  std::ifstream(path, std::ios::binary).read(head, sizeof head);
+  if (!capture::IsCapture(std::span(reinterpret_cast<const std::uint8_t*>(head), sizeof head))) {
+    const QString title = QStringLiteral("回放原始字节");
+    const QString question = QStringLiteral("这个文件不是原始数据记录(.tcap)，将按原始字节回放。"
+                                            "请输入它的线路设置 (波特率,校验,数据位,停止位):");
+    const QString initial = QStringLiteral("115200,n,8,1");
+    const QString text = ask_text_ ? ask_text_(title, question, initial)
+                                   : QInputDialog::getText(&w, title, question,
+                                                           QLineEdit::Normal, initial);
+    if (text.isEmpty()) return;
+    raw_line = serial::LineSettings::FromText(text.toStdString());
+    if (!raw_line) {
+      w.Show_msg(QStringLiteral("线路设置无效: ") + text);
+      return;
+    }
+  }
+  std::string reason;
+  if (!replay_->Load(path, raw_line, &reason)) {
+    w.Show_msg(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") +
+               QString::fromLocal8Bit(reason));
+    return;
+  }
+  w.ClosePort();
+  use_replay_(true);
+  replaying_ = true;
+  w.Show_msg(QStringLiteral("回放原始数据: ") + file);
+  if (!w.MSComm.IsOpen()) w.iSwitchLedX1_Switched();
+  ShowWindow(replay_bar());
+}
+
+csvlog::PlaybackBar& Forms::replay_bar() {
+  return replay_bar_.get();
+}
+
+// Closing the replay's bar ends the replay: the station goes back to its own port, closed.
+void Forms::EndReplay() {
+  if (!replaying_) return;
+  replaying_ = false;
+  main_window::OSC& w = osc();
+  if (w.MSComm.IsOpen()) station_.session.ClosePort();
+  use_replay_(false);
+  replay_->Unload();
+  w.Show_msg(QStringLiteral("原始数据回放结束"));
+}
+
+std::unique_ptr<csvlog::PlaybackBar> Forms::MakeReplayBar() {
+  csvlog::PlaybackBarOptions options;
+  for (const double speed : {0.1, 0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
+    options.speeds.emplace_back(QString::number(speed) + QStringLiteral("×"), speed);
+  options.speeds.emplace_back(QStringLiteral("尽快"), 0.0);
+  options.step_back = QStringLiteral("上一帧");
+  options.step_next = QStringLiteral("下一帧");
+  options.first = 0;
+  auto bar = std::make_unique<csvlog::PlaybackBar>(
+      [this] {
+        csvlog::PlaybackState s;
+        const platform::ReplaySerialPort& r = *replay_;
+        s.active = r.loaded();
+        s.file = QString::fromStdU16String(r.file().u16string());
+        s.position = r.position_ns() / 1'000'000;
+        s.reach = r.duration_ns() / 1'000'000;
+        s.where = QStringLiteral("%1 s / %2 s")
+                      .arg(s.position / 1000.0, 0, 'f', 1)
+                      .arg(s.reach / 1000.0, 0, 'f', 1);
+        if (r.finished()) s.where += QStringLiteral("（已结束）");
+        s.paused = r.paused();
+        s.speed = r.speed();
+        return s;
+      },
+      options);
+  bar->setWindowTitle(QStringLiteral("原始数据回放控制"));
+  using csvlog::PlaybackBar;
+  platform::ReplaySerialPort* r = replay_;
+  QObject::connect(bar.get(), &PlaybackBar::pauseRequested, r,
+                   &platform::ReplaySerialPort::SetPaused);
+  QObject::connect(bar.get(), &PlaybackBar::speedChosen, r, &platform::ReplaySerialPort::SetSpeed);
+  QObject::connect(bar.get(), &PlaybackBar::jumpRequested, r,
+                   [r](qint64 ms) { r->SeekTime(ms * 1'000'000); });
+  QObject::connect(bar.get(), &PlaybackBar::stepRequested, r,
+                   [r](int direction) { r->StepFrame(direction); });
+  QObject::connect(bar.get(), &QObject::destroyed, &station_.session, [this] { EndReplay(); });
+  return bar;
 }
 
 }  // namespace tarvel::app

@@ -6,7 +6,9 @@
 // frames, optical-flow samples) are connected here, so such a frame creates and loads its
 // window as it arrives.
 
+#include <QString>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/form_slot.h"
@@ -44,6 +46,10 @@ class Dialog1;
 class hmc5883_calib;
 }  // namespace tarvel::calib
 
+namespace tarvel::platform {
+class ReplaySerialPort;
+}
+
 namespace tarvel::app {
 
 // The services the windows use besides the station; each one left null is the desktop's own,
@@ -56,6 +62,13 @@ struct FormsServices {
   // The 3D window's model (empty: liti8.x beside the program, else in the installed data
   // folder).
   std::filesystem::path model_file;
+  // Replays of raw captures: the replay port and how the station's port is switched to it
+  // (true) and back (false). Without them "回放原始数据" says it cannot replay.
+  platform::ReplaySerialPort* replay = nullptr;
+  std::function<void(bool)> use_replay;
+  // Asks for a line of text (title, question, initial answer); empty: cancelled. Empty
+  // function: the desktop's input dialog.
+  std::function<QString(const QString&, const QString&, const QString&)> ask_text;
 };
 
 class Forms {
@@ -82,6 +95,11 @@ class Forms {
   settings::dataview_set& dataview_set();
   csvlog::PlaybackBar& playback_bar();
   csvlog::PlaybackBar* find_playback_bar() const { return playback_bar_.find(); }
+  // "回放原始数据": asks for a capture (or raw bytes and their line), makes it the port, opens
+  // it and shows its playback bar.
+  void OpenReplay();
+  csvlog::PlaybackBar& replay_bar();
+  csvlog::PlaybackBar* find_replay_bar() const { return replay_bar_.find(); }
   big3d::big3D& big3D();
   calib::Dialog1& dialog1();
   calib::hmc5883_calib& calibration();
@@ -95,6 +113,9 @@ class Forms {
  private:
   void ConnectConsoleReports();
   std::unique_ptr<csvlog::PlaybackBar> MakePlaybackBar();
+  std::unique_ptr<csvlog::PlaybackBar> MakeReplayBar();
+  void ConnectReplay();
+  void EndReplay();
   // Confirming Dialog1: the start command, a fresh session, the calibration window shown.
   void StartCalibration();
 
@@ -109,6 +130,10 @@ class Forms {
   platform::ScreenPointer* pointer_;
   std::filesystem::path ini_path_;
   std::filesystem::path model_file_;
+  platform::ReplaySerialPort* replay_;
+  std::function<void(bool)> use_replay_;
+  std::function<QString(const QString&, const QString&, const QString&)> ask_text_;
+  bool replaying_ = false;
   std::unique_ptr<main_window::OSC> osc_;
   FormSlot<windows::about> about_;
   FormSlot<windows::flyabout> flyabout_;
@@ -116,6 +141,7 @@ class Forms {
   FormSlot<windows::LinkStatus> link_status_;
   FormSlot<csvlog::savewacth> savewacth_;
   FormSlot<csvlog::PlaybackBar> playback_bar_;
+  FormSlot<csvlog::PlaybackBar> replay_bar_;
   FormSlot<settings::CommSet> commset_;
   FormSlot<settings::dataview_set> dataview_set_;
   FormSlot<big3d::big3D> big3D_;

@@ -10,6 +10,7 @@
 #include "app/forms.h"
 #include "main/osc.h"
 #include "platform/qt_serial_port.h"
+#include "platform/replay_serial_port.h"
 #include "platform/selecting_serial_port.h"
 #include "platform/sim_serial_port.h"
 #include "platform/stop_signals.h"
@@ -72,8 +73,12 @@ int main(int argc, char** argv) {
   tarvel::platform::QtSerialPort real_port;
   tarvel::platform::SimSerialPort simulated_board;
   tarvel::platform::SelectingSerialPort port(real_port, simulated_board);
+  tarvel::platform::ReplaySerialPort replay;
 
-  tarvel::app::Forms forms(port, tarvel::settings::OscIniPath());
+  tarvel::app::Forms::Services services;
+  services.replay = &replay;
+  services.use_replay = [&port, &replay](bool on) { port.UseReplay(on ? &replay : nullptr); };
+  tarvel::app::Forms forms(port, tarvel::settings::OscIniPath(), {}, services);
   // The splash comes first and hands over to the main window, which it creates.
   auto* splash = new tarvel::windows::Start([&forms, &parsed] {
     tarvel::app::ApplyCommandLine(forms.osc(), parsed.options);

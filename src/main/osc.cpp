@@ -158,6 +158,9 @@ void OSC::ConnectSession() {
   connect(session, &station::LinkSession::portClosed, this, &OSC::ArmStatusReport);
   connect(&station.sender, &station::CommandSender::message, this, &OSC::Show_msg);
   connect(&station.sender, &station::CommandSender::sent, this, &OSC::Send_LedON);
+  connect(&station.raw, &station::RawCapture::recordingFailed, this, [this](const QString& why) {
+    Show_msg(QStringLiteral("原始数据写入失败: ") + why + QStringLiteral("，记录仍在继续"));
+  });
 }
 
 void OSC::OnFrameReceived() {
@@ -325,6 +328,7 @@ void OSC::Timer1_Tick() {
 // ---------------------------------------------------------------- port connection
 
 QString OSC::PortDisplayName() const {
+  if (MSComm.IsReplay()) return QStringLiteral("回放");
   return QString::fromStdString(MSComm.port().DisplayName());
 }
 

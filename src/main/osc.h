@@ -94,6 +94,7 @@ class OSC : public QMainWindow {
   // Told when a log playback starts (true) and when it ends (false): the playback bar.
   std::function<void(bool)> playback_running;
   std::function<void()> show_big3D;        // "3D显示"
+  std::function<void()> open_replay;       // "回放原始数据"
   std::function<void()> show_calibration;  // "磁标定": the calibration's confirmation
   std::function<void()> show_optical_flow;  // "光流传感器"
 
@@ -155,6 +156,8 @@ class OSC : public QMainWindow {
   void savecsv_Click();  // "保存数据到文件[记录]": closes the port, offers the kinds
   void savefi();         // asks for the file of `recorder.writewath` and starts recording
   void opencsv_Click();  // "打开数据[回放]"
+  void raw_save_Click();    // "保存最近10分钟数据"
+  void raw_record_Click();  // starts or stops a raw recording
   void Timer5_Tick();    // plays the next row(s)
   void play_imu_line(const std::string& line);
   void play_motion_line(const std::string& line);
@@ -180,6 +183,9 @@ class OSC : public QMainWindow {
   QAction *com_set, *opencsv, *savecsv;    // "文件操作": port settings, playback, recording
   QAction *optical, *flycn;                // "飞行控制器": optical flow, console
   QAction* link_status;                    // "文件操作": link health
+  QAction* raw_replay;                     // "回放原始数据": a capture as the port
+  QAction* raw_save;                       // "保存最近10分钟数据"
+  QAction* raw_record;                     // "开始记录原始数据" / "停止记录原始数据"
   QAction *Help_F, *About_P, *abfly;       // "关于程序"
   QAction* ExitC;                          // "退出"
   QPushButton* Command1;                   // "标零偏" (gyroscope frame)

@@ -69,6 +69,9 @@ void OSC::BuildMenus() {
   com_set = operation->addAction(QStringLiteral("端口设置"));
   opencsv = operation->addAction(QStringLiteral("打开数据[回放]"));
   savecsv = operation->addAction(QStringLiteral("保存数据到文件[记录]"));
+  raw_replay = operation->addAction(QStringLiteral("回放原始数据"));
+  raw_save = operation->addAction(QStringLiteral("保存最近10分钟数据"));
+  raw_record = operation->addAction(QStringLiteral("开始记录原始数据"));
   link_status = operation->addAction(QStringLiteral("链路状态"));
   QMenu* fly = menuBar()->addMenu(QStringLiteral("飞行控制器"));
   optical = fly->addAction(QStringLiteral("光流传感器"));
@@ -88,6 +91,11 @@ void OSC::BuildMenus() {
   connect(Command7, &QPushButton::clicked, this, &OSC::Command7_Click);
   connect(savecsv, &QAction::triggered, this, &OSC::savecsv_Click);
   connect(opencsv, &QAction::triggered, this, &OSC::opencsv_Click);
+  connect(raw_replay, &QAction::triggered, this, [this] {
+    if (open_replay) open_replay();
+  });
+  connect(raw_save, &QAction::triggered, this, &OSC::raw_save_Click);
+  connect(raw_record, &QAction::triggered, this, &OSC::raw_record_Click);
   connect(link_status, &QAction::triggered, this, [this] {
     if (show_link_status) show_link_status();
   });

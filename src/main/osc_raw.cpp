@@ -1,0 +1,54 @@
+// OSC: saving what crossed the serial line (the last ten minutes, or a recording).
+
+#include <QAction>
+#include <QDir>
+
+#include "main/osc.h"
+#include "platform/file_chooser.h"
+
+namespace tarvel::main_window {
+namespace {
+
+const QString kCaptureFilter = QStringLiteral("原始数据 (*.tcap);;所有文件 (*)");
+
+std::filesystem::path PathOf(const QString& file) {
+  return std::filesystem::path(file.toStdU16String());
+}
+
+}  // namespace
+
+void OSC::raw_save_Click() {
+  const QString file = files_.SaveFileName(
+      {QStringLiteral("保存最近10分钟数据"), LogFolder(), QStringLiteral("tcap"), kCaptureFilter});
+  if (file.isEmpty()) return;
+  std::string reason;
+  if (station.raw.SaveHistory(PathOf(file), &reason)) {
+    Show_msg(QStringLiteral("最近10分钟的原始数据已保存到: ") + QDir::toNativeSeparators(file));
+  } else {
+    Show_msg(QStringLiteral("原始数据保存失败: ") + QDir::toNativeSeparators(file) +
+             QStringLiteral(" 原因: ") + QString::fromLocal8Bit(reason));
+  }
+}
+
+void OSC::raw_record_Click() {
+  std::string reason;
+  if (station.raw.recording()) {
+    const bool ok = station.raw.StopRecording(&reason);
+    raw_record->setText(QStringLiteral("开始记录原始数据"));
+    Show_msg(ok ? QStringLiteral("原始数据记录已停止")
+                : QStringLiteral("原始数据记录已停止，但写入失败: ") + QString::fromLocal8Bit(reason));
+    return;
+  }
+  const QString file = files_.SaveFileName(
+      {QStringLiteral("开始记录原始数据"), LogFolder(), QStringLiteral("tcap"), kCaptureFilter});
+  if (file.isEmpty()) return;
+  if (!station.raw.StartRecording(PathOf(file), &reason)) {
+    Show_msg(QStringLiteral("原始数据文件: ") + QDir::toNativeSeparators(file) +
+             QStringLiteral(" 创建失败！原因: ") + QString::fromLocal8Bit(reason));
+    return;
+  }
+  raw_record->setText(QStringLiteral("停止记录原始数据"));
+  Show_msg(QStringLiteral("开始记录原始数据: ") + QDir::toNativeSeparators(file));
+}
+
+}  // namespace tarvel::main_window
