@@ -11,6 +11,7 @@
 #include "log/play_line.h"
 #include "main/osc.h"
 #include "platform/file_chooser.h"
+#include "settings/osc_ini_path.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -28,10 +29,10 @@ QString Shown(const QString& file) {
 }  // namespace
 
 // The program's folder, as the logs have always been kept; the user's documents where that
-// folder cannot be written (an installed program).
+// folder cannot be written or is where the program is installed.
 QString OSC::LogFolder() const {
   const QString program = QCoreApplication::applicationDirPath();
-  if (QFileInfo(program).isWritable()) return program;
+  if (!settings::RunsInstalled() && QFileInfo(program).isWritable()) return program;
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 

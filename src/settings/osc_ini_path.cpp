@@ -21,7 +21,9 @@ std::filesystem::path ChoosePath() {
   const QString exe_dir = QCoreApplication::applicationDirPath();
   const QString beside = QDir(exe_dir).filePath(QStringLiteral("OSC.ini"));
   const QFileInfo file(beside);
-  const bool usable = file.exists() ? file.isWritable() : QFileInfo(exe_dir).isWritable();
+  // An installed program never writes beside itself, even when it could (run as root).
+  const bool usable =
+      !RunsInstalled() && (file.exists() ? file.isWritable() : QFileInfo(exe_dir).isWritable());
   if (usable) return ToPath(beside);
   const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   QDir().mkpath(config);
@@ -29,6 +31,11 @@ std::filesystem::path ChoosePath() {
 }
 
 }  // namespace
+
+bool RunsInstalled() {
+  return QDir(QCoreApplication::applicationDirPath()) ==
+         QDir(QStringLiteral(TARVEL_INSTALLED_BINDIR));
+}
 
 std::filesystem::path OscIniPath() {
   static const std::filesystem::path path = ChoosePath();

@@ -26,6 +26,8 @@ about::about(QWidget* parent) : QWidget(parent, Qt::Dialog) {
   Label3 = MakeLabel(this, QStringLiteral("Tarvel AHRS Fight上位机 版本: Release-2.8"), 215, 30,
                      190, 44);
   Label2 = MakeLabel(this, QLatin1String(station::kShopHost), 215, 90, 190);
+  // The version of this build, as tarvel-station --version prints it.
+  Label4 = MakeLabel(this, QStringLiteral("程序版本: tarvel-station " TARVEL_VERSION), 215, 130, 190);
   Label1 = MakeLabel(this, QStringLiteral("Tarvel 出品  作者: Tarvel 开发组"), 20, 220, 380);
   Command1 = new QPushButton(QStringLiteral("OK"), this);
   Command1->setGeometry(320, 280, 80, 30);

@@ -21,6 +21,7 @@ class about : public QWidget {
   QLabel* Picture1;       // the board
   QLabel* Label3;         // version line
   QLabel* Label2;         // the maker's web shop
+  QLabel* Label4;         // the program's version
   QLabel* Label1;         // credit line
   QPushButton* Command1;  // "OK"
 };

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include "windows/about_windows.h"
+
 namespace tarvel::app {
 namespace {
 
@@ -87,6 +91,9 @@ TEST(CommandLineTextTest, HelpListsEveryOptionAndVersionNamesTheProgram) {
   EXPECT_TRUE(help.endsWith('\n'));
   EXPECT_TRUE(VersionText().startsWith("tarvel-station "));
   EXPECT_TRUE(VersionText().endsWith('\n'));
+  // The about window shows the same version as --version.
+  windows::about about;
+  EXPECT_EQ(about.Label4->text(), "程序版本: " + VersionText().trimmed());
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+# Installing the station like any desktop program, and its Debian package (scripts/package).
+include(GNUInstallDirs)
+
+install(TARGETS tarvel-station tarvel-sim tarvel-decode tarvel-magfit
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/assets/liti8.x
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvel-station)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/tarvel-station.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/tarvel-station.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/tarvel-station-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME tarvel-station.png)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarvel-station)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tarvel")
+set(CPACK_PACKAGE_CONTACT "Tarvel 开发组 <dev@tarvel.example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ground station for the Tarvel AHRS board and the Voranta flight controller")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Ground station for the Tarvel AHRS board and the Voranta flight controller\n Watches the board live over a serial port (attitude, barometer, raw sensors,\n waveforms, artificial horizon, 3D model), calibrates it, tunes the flight\n controller, records telemetry and raw captures and plays them back. Comes with\n tarvel-sim (a simulated board), tarvel-decode and tarvel-magfit.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tarvel-station_<version>_amd64.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# The shared libraries the programs link are found by dpkg-shlibdeps; what is loaded at run
+# time without being linked is named here: Qt's display plugins and fonts with Chinese glyphs.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libgl1-mesa-dri")
+include(CPack)
