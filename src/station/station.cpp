@@ -2,8 +2,12 @@
 
 namespace tarvel::station {
 
-Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock)
-    : port(serial_port), session(serial_port, health, std::move(clock)), sender(session, health) {
+Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
+                 platform::DeviceList* devices)
+    : port(serial_port),
+      session(serial_port, health, std::move(clock)),
+      sender(session, health),
+      reconnect(session, devices) {
   LinkSession* s = &session;
   QObject::connect(s, &LinkSession::imuFrame, s,
                    [this](const link::ImuReport& r) { telemetry.StoreImu(r); });
