@@ -61,11 +61,12 @@ class Forms {
   void ConnectConsoleReports();
   std::unique_ptr<csvlog::PlaybackBar> MakePlaybackBar();
 
+  // The device list before the station: the station's reconnect looks at it until the end.
+  std::unique_ptr<platform::DeviceList> own_devices_;
+  platform::DeviceList* devices_;
   station::Station station_;
   std::unique_ptr<platform::FileChooser> own_files_;
   platform::FileChooser* files_;
-  std::unique_ptr<platform::DeviceList> own_devices_;
-  platform::DeviceList* devices_;
   std::filesystem::path ini_path_;
   std::unique_ptr<main_window::OSC> osc_;
   FormSlot<windows::about> about_;

@@ -158,6 +158,7 @@ void OSC::ConnectSession() {
   connect(session, &station::LinkSession::portClosed, this, &OSC::ArmStatusReport);
   connect(&station.sender, &station::CommandSender::message, this, &OSC::Show_msg);
   connect(&station.sender, &station::CommandSender::sent, this, &OSC::Send_LedON);
+  ConnectReconnect();
 }
 
 void OSC::OnFrameReceived() {
@@ -329,8 +330,10 @@ QString OSC::PortDisplayName() const {
 }
 
 void OSC::iSwitchLedX1_Switched() {
+  if (station.reconnect.StopWaiting()) return;  // the user turned it off while it waited
   if (!MSComm.IsOpen()) {
     MSComm.Open();  // a missing or busy port stays closed; the status report tells
+    station.reconnect.RememberDevice();
     Show_msg(QStringLiteral("正在打开端口 ..."));
     station.session.port_open_requested = true;
     Label1->hide();
@@ -366,10 +369,14 @@ void OSC::Timer4_Tick() {
     }
     iSwitchLedX1->SetLedActive(false);
   }
+  if (station.reconnect.waiting()) ShowReconnectWaiting();
   Timer4.SetEnabled(false);
 }
 
 void OSC::ClosePort() {
+  // A port waiting to be reopened is as good as open: recording, playback and the port
+  // settings want it to stay closed until the user opens it.
+  if (station.reconnect.StopWaiting()) return;
   if (!MSComm.IsOpen()) return;
   Show_msg(QStringLiteral("断开连接 ..."));
   station.session.ClosePort();

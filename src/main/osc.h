@@ -7,8 +7,10 @@
 // them; the handlers are public for the same reason and are what the signals call.
 
 #include <QMainWindow>
+#include <QColor>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -251,6 +253,14 @@ class OSC : public QMainWindow {
   void OnHeaderMissing();
   void OnOverflow();
   void OnDeviceLost(const QString& reason);
+  // The automatic reconnect's reports and how the switch shows its waiting (osc_reconnect.cpp).
+  void ConnectReconnect();
+  void OnReconnectWaiting();
+  void OnReconnectAmbiguous(const QStringList& paths);
+  void OnReconnected(const QString& path);
+  void OnReconnectStopped();
+  void ShowReconnectWaiting();
+  void ShowSwitchLedColor(bool waiting);
   void ArmStatusReport();
   QString PortDisplayName() const;
   void PlayNextRow();
@@ -266,6 +276,7 @@ class OSC : public QMainWindow {
   mutable QStringDecoder gb18030_{"GB18030", QStringDecoder::Flag::Stateless};
   bool playback_paused_ = false;
   double playback_speed_ = 1;
+  QColor switch_led_color_;  // the connect switch's LED colour when it is not waiting
   std::array<QLabel*, 9> raw_labels_{};       // Label7..Label15 in payload order
   std::array<QComboBox*, 4> group_combos_{};  // Combo1..Combo4
   std::array<QCheckBox*, 4> group_checks_{};  // Check1..Check4
