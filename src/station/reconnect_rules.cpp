@@ -66,8 +66,7 @@ ReconnectPlan::Step ReconnectPlan::Look(const Sighting& sighting, std::int64_t n
       step.report_ambiguous = !ambiguity_reported_;
       ambiguity_reported_ = true;
       return step;
-    case Sighting::Kind::kFound:
-      break;
+    case Sighting::Kind::kFound: break;
   }
   step.path = sighting.paths.front();
   if (seen_path_ != step.path) {  // it has just appeared, or moved

@@ -66,9 +66,9 @@ class ReconnectPlan {
   static constexpr std::int64_t kMaxBackoffMs = 5000;
 
   struct Step {
-    bool open = false;             // try opening `path` now
-    std::string path;              // where the device is
-    bool report_ambiguous = false;  // the first look that found several candidates
+    bool open = false;                    // try opening `path` now
+    std::string path;                     // where the device is
+    bool report_ambiguous = false;        // the first look that found several candidates
     std::int64_t next_look_ms = kPollMs;  // when to look again, from now
   };
 
@@ -82,9 +82,9 @@ class ReconnectPlan {
   std::int64_t backoff_ms() const { return backoff_ms_; }
 
  private:
-  std::string seen_path_;            // where the device has been seen without a break
-  std::int64_t seen_since_ms_ = 0;   // since when
-  std::int64_t retry_at_ms_ = 0;     // no open before this (back-off)
+  std::string seen_path_;           // where the device has been seen without a break
+  std::int64_t seen_since_ms_ = 0;  // since when
+  std::int64_t retry_at_ms_ = 0;    // no open before this (back-off)
   std::int64_t backoff_ms_ = kFirstBackoffMs;
   bool ambiguity_reported_ = false;  // said once per spell of ambiguity
 };

@@ -76,9 +76,9 @@ class Reconnector : public QObject {
   LinkSession& session_;
   platform::DeviceList* devices_;
   PathCheck exists_;
-  std::optional<KnownDevice> known_;  // the device of the current or lost connection
+  std::optional<KnownDevice> known_;   // the device of the current or lost connection
   std::optional<ReconnectPlan> plan_;  // set while waiting
-  serial::PortName waiting_port_;     // the port and settings when the wait began
+  serial::PortName waiting_port_;      // the port and settings when the wait began
   std::string waiting_settings_;
   bool losing_ = false;  // between the session's deviceLost and the close that follows it
 };

@@ -30,7 +30,8 @@ link::ImuReport Imu(float yaw) {
 class OscReconnectTest : public OscTest {
  protected:
   void SetUp() override {
-    station_ = std::make_unique<station::Station>(port_, [this] { return now_; }, &devices_);
+    station_ = std::make_unique<station::Station>(
+        port_, [this] { return now_; }, &devices_);
     osc_ = std::make_unique<OSC>(*station_, dir_ / "OSC.ini", files_);
     std::ofstream(dir_ / "OSC.ini") << "[COM]\nPort=/dev/ttyUSB0\nSettings=57600,n,8,1\n";
     StartUp();

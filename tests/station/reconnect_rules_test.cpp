@@ -20,7 +20,8 @@ DeviceId Builtin(std::string path) {
 }
 
 TEST(ReconnectRulesTest, IdentifyRemembersTheListedEntryOrOnlyThePath) {
-  const std::vector<DeviceId> present = {Builtin("/dev/ttyS0"), Usb("/dev/ttyUSB0", 0x10c4, 0xea60, "A1")};
+  const std::vector<DeviceId> present = {Builtin("/dev/ttyS0"),
+                                         Usb("/dev/ttyUSB0", 0x10c4, 0xea60, "A1")};
   const KnownDevice usb = IdentifyDevice("/dev/ttyUSB0", present);
   EXPECT_TRUE(usb.listed);
   EXPECT_EQ(usb.id.serial_number, "A1");
@@ -42,23 +43,35 @@ TEST(ReconnectRulesTest, FindsTheSameDeviceAndNothingElse) {
     Sighting expected;
   };
   const Case cases[] = {
-      {"serial number, same path", with_serial, {Builtin("/dev/ttyS0"), with_serial},
+      {"serial number, same path",
+       with_serial,
+       {Builtin("/dev/ttyS0"), with_serial},
        {Kind::kFound, {"/dev/ttyUSB0"}}},
-      {"serial number, moved", with_serial, {Usb("/dev/ttyUSB1", 0x0403, 0x6001, "FT123")},
+      {"serial number, moved",
+       with_serial,
+       {Usb("/dev/ttyUSB1", 0x0403, 0x6001, "FT123")},
        {Kind::kFound, {"/dev/ttyUSB1"}}},
-      {"serial number, another one on the old path", with_serial,
-       {Usb("/dev/ttyUSB0", 0x0403, 0x6001, "FT999")}, {}},
-      {"another vendor on the old path", with_serial, {Usb("/dev/ttyUSB0", 0x10c4, 0x6001, "FT123")},
+      {"serial number, another one on the old path",
+       with_serial,
+       {Usb("/dev/ttyUSB0", 0x0403, 0x6001, "FT999")},
+       {}},
+      {"another vendor on the old path",
+       with_serial,
+       {Usb("/dev/ttyUSB0", 0x10c4, 0x6001, "FT123")},
        {}},
       {"another product on the old path", serial_less, {Usb("/dev/ttyUSB0", 0x1a86, 0x5523)}, {}},
-      {"two with the same serial number", with_serial,
+      {"two with the same serial number",
+       with_serial,
        {Usb("/dev/ttyUSB0", 0x0403, 0x6001, "FT123"), Usb("/dev/ttyUSB1", 0x0403, 0x6001, "FT123")},
        {Kind::kAmbiguous, {"/dev/ttyUSB0", "/dev/ttyUSB1"}}},
       {"no serial number, same path", serial_less, {serial_less}, {Kind::kFound, {"/dev/ttyUSB0"}}},
       {"no serial number, moved", serial_less, {Usb("/dev/ttyUSB2", 0x1a86, 0x7523)}, {}},
-      {"no serial number, a numbered one on the old path", serial_less,
-       {Usb("/dev/ttyUSB0", 0x1a86, 0x7523, "X")}, {}},
-      {"two identical adapters without serial number", serial_less,
+      {"no serial number, a numbered one on the old path",
+       serial_less,
+       {Usb("/dev/ttyUSB0", 0x1a86, 0x7523, "X")},
+       {}},
+      {"two identical adapters without serial number",
+       serial_less,
        {Usb("/dev/ttyUSB1", 0x1a86, 0x7523), Usb("/dev/ttyUSB0", 0x1a86, 0x7523)},
        {Kind::kAmbiguous, {"/dev/ttyUSB1", "/dev/ttyUSB0"}}},
       {"built-in port back", builtin, {builtin}, {Kind::kFound, {"/dev/ttyS1"}}},
@@ -90,8 +103,8 @@ TEST(ReconnectPlanTest, OpensOnceTheDeviceHasBeenThereLongEnough) {
   };
   const std::vector<Look> looks = {
       {250, kGone, false, 250},
-      {500, kThere, false, 250},   // first seen
-      {750, kThere, false, 50},    // looked at again just when it has settled
+      {500, kThere, false, 250},  // first seen
+      {750, kThere, false, 50},   // looked at again just when it has settled
       {800, kThere, true, 250},
   };
   ReconnectPlan plan;

@@ -21,7 +21,7 @@ namespace {
 using platform::SerialDevice;
 
 SerialDevice Usb(const char* path, quint16 vid, quint16 pid, const char* serial = "") {
-  return {QString::fromLatin1(path), QStringLiteral("USB 串口"), true, vid, pid,
+  return {QString::fromLatin1(path),  QStringLiteral("USB 串口"), true, vid, pid,
           QString::fromLatin1(serial)};
 }
 
@@ -34,8 +34,9 @@ class ReconnectorTest : public ::testing::Test {
     QObject::connect(&reconnect_, &Reconnector::waitingStarted, [this] { events_ << "waiting"; });
     QObject::connect(&reconnect_, &Reconnector::reconnected,
                      [this](const QString& path) { events_ << "reconnected " + path; });
-    QObject::connect(&reconnect_, &Reconnector::ambiguousDevices,
-                     [this](const QStringList& paths) { events_ << "ambiguous " + paths.join(' '); });
+    QObject::connect(&reconnect_, &Reconnector::ambiguousDevices, [this](const QStringList& paths) {
+      events_ << "ambiguous " + paths.join(' ');
+    });
     QObject::connect(&reconnect_, &Reconnector::waitingStopped, [this] { events_ << "stopped"; });
   }
 
@@ -112,15 +113,24 @@ TEST_F(ReconnectorTest, DevicesThatAreNotTheLostOneAreNeverOpened) {
     QStringList events;
   };
   const Case cases[] = {
-      {"another vendor on the old path", kBoard, {Usb("/dev/ttyUSB0", 0x10c4, 0x6001, "FT4XK2")},
+      {"another vendor on the old path",
+       kBoard,
+       {Usb("/dev/ttyUSB0", 0x10c4, 0x6001, "FT4XK2")},
        {"waiting"}},
-      {"another product on the old path", kPlainAdapter, {Usb("/dev/ttyUSB0", 0x1a86, 0x5523)},
+      {"another product on the old path",
+       kPlainAdapter,
+       {Usb("/dev/ttyUSB0", 0x1a86, 0x5523)},
        {"waiting"}},
-      {"another serial number on the old path", kBoard, {Usb("/dev/ttyUSB0", 0x0403, 0x6001, "X")},
+      {"another serial number on the old path",
+       kBoard,
+       {Usb("/dev/ttyUSB0", 0x0403, 0x6001, "X")},
        {"waiting"}},
-      {"an adapter without serial number on another path", kPlainAdapter,
-       {Usb("/dev/ttyUSB1", 0x1a86, 0x7523)}, {"waiting"}},
-      {"two identical adapters without serial number", kPlainAdapter,
+      {"an adapter without serial number on another path",
+       kPlainAdapter,
+       {Usb("/dev/ttyUSB1", 0x1a86, 0x7523)},
+       {"waiting"}},
+      {"two identical adapters without serial number",
+       kPlainAdapter,
        {Usb("/dev/ttyUSB0", 0x1a86, 0x7523), Usb("/dev/ttyUSB1", 0x1a86, 0x7523)},
        {"waiting", "ambiguous /dev/ttyUSB0 /dev/ttyUSB1"}},
   };
