@@ -351,6 +351,10 @@ void OSC::ArmStatusReport() {
 }
 
 void OSC::Timer4_Tick() {
+  if (ShowReconnectWaiting()) {  // closed, but not for good: the log has said why
+    Timer4.SetEnabled(false);
+    return;
+  }
   const QString name = PortDisplayName();
   if (MSComm.IsOpen()) {
     iSwitchLedX1->SetCaption(QStringLiteral("端口已打开"));
@@ -369,7 +373,6 @@ void OSC::Timer4_Tick() {
     }
     iSwitchLedX1->SetLedActive(false);
   }
-  if (station.reconnect.waiting()) ShowReconnectWaiting();
   Timer4.SetEnabled(false);
 }
 

@@ -259,7 +259,7 @@ class OSC : public QMainWindow {
   void OnReconnectAmbiguous(const QStringList& paths);
   void OnReconnected(const QString& path);
   void OnReconnectStopped();
-  void ShowReconnectWaiting();
+  bool ShowReconnectWaiting();  // false when the station is not waiting
   void ShowSwitchLedColor(bool waiting);
   void ArmStatusReport();
   QString PortDisplayName() const;

@@ -46,10 +46,12 @@ void OSC::OnReconnectStopped() {
   Show_msg(QStringLiteral("已停止等待重新连接，端口保持关闭"));
 }
 
-void OSC::ShowReconnectWaiting() {
+bool OSC::ShowReconnectWaiting() {
+  if (!station.reconnect.waiting()) return false;
   iSwitchLedX1->SetCaption(QStringLiteral("等待重新连接 …"));
   ShowSwitchLedColor(true);
   iSwitchLedX1->SetLedActive(true);
+  return true;
 }
 
 void OSC::ShowSwitchLedColor(bool waiting) {

@@ -62,7 +62,10 @@ class OscReconnectTest : public OscTest {
 TEST_F(OscReconnectTest, TheSwitchWaitsThenShowsTheReconnectedPort) {
   const QColor connected = osc_->iSwitchLedX1->LedColor();
   Lose();
-  EXPECT_TRUE(LogLines().contains(">  串口设备已断开，等待重新连接 …"));
+  // The status report after the close adds nothing to the waiting line.
+  EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+            QStringList({">  串口设备 /dev/ttyUSB0 已断开 (设备已移除),端口已关闭",
+                         ">  串口设备已断开，等待重新连接 …"}));
   EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "等待重新连接 …");
   EXPECT_TRUE(osc_->iSwitchLedX1->LedActive());
   EXPECT_NE(osc_->iSwitchLedX1->LedColor(), connected);
