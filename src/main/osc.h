@@ -6,8 +6,8 @@
 // Controls keep their window names and are public so the other windows and the tests can read
 // them; the handlers are public for the same reason and are what the signals call.
 
-#include <QMainWindow>
 #include <QColor>
+#include <QMainWindow>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
