@@ -28,11 +28,11 @@ using widgets::ShowWindow;
 
 Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
              station::LinkSession::Clock clock, Services services)
-    : station_(port, std::move(clock)),
+    : own_devices_(services.devices ? nullptr : std::make_unique<platform::SystemDeviceList>()),
+      devices_(services.devices ? services.devices : own_devices_.get()),
+      station_(port, std::move(clock), devices_),
       own_files_(services.files ? nullptr : std::make_unique<platform::DialogFileChooser>()),
       files_(services.files ? services.files : own_files_.get()),
-      own_devices_(services.devices ? nullptr : std::make_unique<platform::SystemDeviceList>()),
-      devices_(services.devices ? services.devices : own_devices_.get()),
       own_confirm_(services.confirm ? nullptr : std::make_unique<platform::DialogConfirmBox>()),
       confirm_(services.confirm ? services.confirm : own_confirm_.get()),
       own_pointer_(services.pointer ? nullptr : std::make_unique<platform::DesktopPointer>()),

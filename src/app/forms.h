@@ -119,11 +119,12 @@ class Forms {
   // Confirming Dialog1: the start command, a fresh session, the calibration window shown.
   void StartCalibration();
 
+  // The device list before the station: the station's reconnect looks at it until the end.
+  std::unique_ptr<platform::DeviceList> own_devices_;
+  platform::DeviceList* devices_;
   station::Station station_;
   std::unique_ptr<platform::FileChooser> own_files_;
   platform::FileChooser* files_;
-  std::unique_ptr<platform::DeviceList> own_devices_;
-  platform::DeviceList* devices_;
   std::unique_ptr<platform::ConfirmBox> own_confirm_;
   platform::ConfirmBox* confirm_;
   std::unique_ptr<platform::ScreenPointer> own_pointer_;

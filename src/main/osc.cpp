@@ -161,6 +161,7 @@ void OSC::ConnectSession() {
   connect(&station.raw, &station::RawCapture::recordingFailed, this, [this](const QString& why) {
     Show_msg(QStringLiteral("原始数据写入失败: ") + why + QStringLiteral("，记录仍在继续"));
   });
+  ConnectReconnect();
 }
 
 void OSC::OnFrameReceived() {
@@ -333,8 +334,10 @@ QString OSC::PortDisplayName() const {
 }
 
 void OSC::iSwitchLedX1_Switched() {
+  if (station.reconnect.StopWaiting()) return;  // the user turned it off while it waited
   if (!MSComm.IsOpen()) {
     MSComm.Open();  // a missing or busy port stays closed; the status report tells
+    station.reconnect.RememberDevice();
     Show_msg(QStringLiteral("正在打开端口 ..."));
     station.session.port_open_requested = true;
     Label1->hide();
@@ -352,6 +355,10 @@ void OSC::ArmStatusReport() {
 }
 
 void OSC::Timer4_Tick() {
+  if (ShowReconnectWaiting()) {  // closed, but not for good: the log has said why
+    Timer4.SetEnabled(false);
+    return;
+  }
   const QString name = PortDisplayName();
   if (MSComm.IsOpen()) {
     iSwitchLedX1->SetCaption(QStringLiteral("端口已打开"));
@@ -374,6 +381,9 @@ void OSC::Timer4_Tick() {
 }
 
 void OSC::ClosePort() {
+  // A port waiting to be reopened is as good as open: recording, playback and the port
+  // settings want it to stay closed until the user opens it.
+  if (station.reconnect.StopWaiting()) return;
   if (!MSComm.IsOpen()) return;
   Show_msg(QStringLiteral("断开连接 ..."));
   station.session.ClosePort();

@@ -6,9 +6,11 @@
 // Controls keep their window names and are public so the other windows and the tests can read
 // them; the handlers are public for the same reason and are what the signals call.
 
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -264,6 +266,14 @@ class OSC : public QMainWindow {
   void OnHeaderMissing();
   void OnOverflow();
   void OnDeviceLost(const QString& reason);
+  // The automatic reconnect's reports and how the switch shows its waiting (osc_reconnect.cpp).
+  void ConnectReconnect();
+  void OnReconnectWaiting();
+  void OnReconnectAmbiguous(const QStringList& paths);
+  void OnReconnected(const QString& path);
+  void OnReconnectStopped();
+  bool ShowReconnectWaiting();  // false when the station is not waiting
+  void ShowSwitchLedColor(bool waiting);
   void ArmStatusReport();
   QString PortDisplayName() const;
   void PlayNextRow();
@@ -279,6 +289,7 @@ class OSC : public QMainWindow {
   mutable QStringDecoder gb18030_{"GB18030", QStringDecoder::Flag::Stateless};
   bool playback_paused_ = false;
   double playback_speed_ = 1;
+  QColor switch_led_color_;  // the connect switch's LED colour when it is not waiting
   std::array<QLabel*, 9> raw_labels_{};       // Label7..Label15 in payload order
   std::array<QComboBox*, 4> group_combos_{};  // Combo1..Combo4
   std::array<QCheckBox*, 4> group_checks_{};  // Check1..Check4

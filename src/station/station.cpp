@@ -2,11 +2,13 @@
 
 namespace tarvel::station {
 
-Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock)
+Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
+                 platform::DeviceList* devices)
     : port(serial_port),
       session(serial_port, health, std::move(clock)),
       sender(session, health),
-      raw(session) {
+      raw(session),
+      reconnect(session, devices) {
   QObject::connect(&sender, &CommandSender::wrote, &raw,
                    [this](const QByteArray& frame) {
                      raw.OnSent(std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),

@@ -7,24 +7,30 @@
 // The station's own sinks, connected before any window's, keep the records: attitude and
 // sensor frames fill the telemetry state and raise its refresh flags, PWM frames the console's
 // channels, the magnetometer extremes and optical-flow samples their records. A window that
-// connects to the same report afterwards sees the record already updated.
+// connects to the same report afterwards sees the record already updated. The reconnect
+// follows the session's device losses and closes.
 
 #include "station/command_sender.h"
 #include "station/link_health.h"
 #include "station/link_session.h"
 #include "station/raw_capture.h"
+#include "station/reconnector.h"
 #include "station/records.h"
 
 namespace tarvel::platform {
+class DeviceList;
 class SerialPort;
-}
+}  // namespace tarvel::platform
 
 namespace tarvel::station {
 
 class Station {
  public:
-  // `port` must outlive the station. An empty clock means the steady clock.
-  explicit Station(platform::SerialPort& port, LinkSession::Clock clock = {});
+  // `port` must outlive the station, and so must `devices`, the serial devices the reconnect
+  // looks for a lost device in (null: a lost device stays lost until the user reconnects).
+  // An empty clock means the steady clock.
+  explicit Station(platform::SerialPort& port, LinkSession::Clock clock = {},
+                   platform::DeviceList* devices = nullptr);
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
@@ -33,6 +39,7 @@ class Station {
   LinkSession session;
   CommandSender sender;
   RawCapture raw;  // the line's last ten minutes, and raw recordings
+  Reconnector reconnect;
 
   TelemetryState telemetry;
   ConsoleChannels console_channels;

@@ -1,0 +1,147 @@
+// The main window while the station waits for a lost serial device: the log lines, the connect
+// switch, stopping the wait, and a CSV recording that goes on across the gap.
+
+#include <QColor>
+#include <fstream>
+#include <sstream>
+
+#include "osc_test_fixture.h"
+#include "sim/report_encoder.h"
+#include "support/scripted_device_list.h"
+#include "widgets/switch_led.h"
+
+namespace tarvel::main_window {
+namespace {
+
+platform::SerialDevice Board(const char* path) {
+  return {QString::fromLatin1(path), QString(), true, 0x0403, 0x6001, QStringLiteral("FT4XK2")};
+}
+
+link::ImuReport Imu(float yaw) {
+  link::ImuReport r;
+  r.yaw = yaw;
+  r.altitude = 1.5f;
+  r.temperature = 20;
+  r.pressure_field = 10000;
+  r.solution_rate = 50;
+  return r;
+}
+
+class OscReconnectTest : public OscTest {
+ protected:
+  void SetUp() override {
+    station_ = std::make_unique<station::Station>(
+        port_, [this] { return now_; }, &devices_);
+    osc_ = std::make_unique<OSC>(*station_, dir_ / "OSC.ini", files_);
+    std::ofstream(dir_ / "OSC.ini") << "[COM]\nPort=/dev/ttyUSB0\nSettings=57600,n,8,1\n";
+    StartUp();
+    devices_.devices = {Board("/dev/ttyUSB0")};
+    osc_->iSwitchLedX1_Switched();
+    osc_->Timer4_Tick();
+    ASSERT_TRUE(port_.IsOpen());
+  }
+  void Lose() {
+    devices_.devices.clear();
+    port_.LoseDevice();
+    osc_->Timer4_Tick();  // the status report the close armed
+  }
+  // Runs the reconnect's looks as its timer has them due, up to `looks` of them.
+  void Looks(int looks) {
+    station::Reconnector& r = station().reconnect;
+    for (int i = 0; i < looks && r.poll_timer.Running(); ++i) {
+      now_ += station::Nanos{r.poll_timer.Interval()} * 1'000'000;
+      r.Poll();
+    }
+  }
+  QString LastLine() const { return LogLines().last(); }
+
+  station::Nanos now_ = 0;
+  test_support::ScriptedDeviceList devices_;
+};
+
+TEST_F(OscReconnectTest, TheSwitchWaitsThenShowsTheReconnectedPort) {
+  const QColor connected = osc_->iSwitchLedX1->LedColor();
+  Lose();
+  // The status report after the close adds nothing to the waiting line.
+  EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+            QStringList({">  串口设备 /dev/ttyUSB0 已断开 (设备已移除),端口已关闭",
+                         ">  串口设备已断开，等待重新连接 …"}));
+  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "等待重新连接 …");
+  EXPECT_TRUE(osc_->iSwitchLedX1->LedActive());
+  EXPECT_NE(osc_->iSwitchLedX1->LedColor(), connected);
+  Looks(8);
+  EXPECT_FALSE(port_.IsOpen());
+  devices_.devices = {Board("/dev/ttyUSB1")};
+  Looks(3);
+  ASSERT_TRUE(port_.IsOpen());
+  EXPECT_EQ(LastLine(), ">  串口设备已重新连接: /dev/ttyUSB1");
+  osc_->Timer4_Tick();
+  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已打开");
+  EXPECT_TRUE(osc_->iSwitchLedX1->LedActive());
+  EXPECT_EQ(osc_->iSwitchLedX1->LedColor(), connected);
+  EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+            QStringList({">  /dev/ttyUSB1--57600,n,8,1", ">  端口打开成功 ..."}));
+}
+
+TEST_F(OscReconnectTest, OperatingTheSwitchWhileWaitingStopsInsteadOfOpening) {
+  Lose();
+  const int opens = port_.open_calls;
+  osc_->iSwitchLedX1_Switched();
+  EXPECT_EQ(port_.open_calls, opens);
+  EXPECT_EQ(LastLine(), ">  已停止等待重新连接，端口保持关闭");
+  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已关闭");
+  EXPECT_FALSE(osc_->iSwitchLedX1->LedActive());
+  devices_.devices = {Board("/dev/ttyUSB0")};
+  Looks(10);
+  EXPECT_FALSE(port_.IsOpen());
+  // The next operation is an ordinary open again.
+  osc_->iSwitchLedX1_Switched();
+  EXPECT_TRUE(port_.IsOpen());
+}
+
+TEST_F(OscReconnectTest, PlaybackOrRecordingChosenWhileWaitingEndsTheWait) {
+  Lose();
+  osc_->savecsv_Click();  // closes the port for the kind chooser
+  EXPECT_FALSE(station().reconnect.waiting());
+  EXPECT_TRUE(LogLines().contains(">  已停止等待重新连接，端口保持关闭"));
+  devices_.devices = {Board("/dev/ttyUSB0")};
+  Looks(10);
+  EXPECT_FALSE(port_.IsOpen());
+}
+
+TEST_F(OscReconnectTest, IndistinguishableAdaptersAreReportedOnce) {
+  Lose();
+  devices_.devices = {Board("/dev/ttyUSB1"), Board("/dev/ttyUSB2")};
+  Looks(20);
+  EXPECT_FALSE(port_.IsOpen());
+  EXPECT_EQ(LogLines().filter("无法区分").size(), 1);
+  EXPECT_TRUE(LogLines().contains(
+      ">  找到 2 个无法区分的相同串口设备 (/dev/ttyUSB1, /dev/ttyUSB2)，不会自动选择，继续等待 …"));
+  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "等待重新连接 …");
+}
+
+TEST_F(OscReconnectTest, ARecordingGoesOnAcrossTheReconnect) {
+  const auto file = dir_ / "flight.csv";
+  files_.answers << QString::fromStdString(file.string());
+  osc_->recorder.writewath = csvlog::kAttitudeRows;
+  osc_->savefi();
+  ASSERT_TRUE(osc_->recorder.log_recording);
+  Deliver(sim::EncodeCleanFrame(Imu(11)));
+  Lose();
+  EXPECT_TRUE(osc_->recorder.log_recording);
+  devices_.devices = {Board("/dev/ttyUSB1")};
+  Looks(4);
+  ASSERT_TRUE(port_.IsOpen());
+  osc_->Timer4_Tick();
+  Deliver(sim::EncodeCleanFrame(Imu(22)));
+  EXPECT_TRUE(osc_->recorder.log_recording);
+  osc_->recorder.Flush();
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("11.0,"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("22.0,"), std::string::npos) << text.str();
+}
+
+}  // namespace
+}  // namespace tarvel::main_window
