@@ -276,7 +276,9 @@ void ReplaySerialPort::Pump() {
   }
   if (!out_.isEmpty()) emit bytesReceived(out_);
   out_.clear();
-  if (!finished_ && speed_ > 0) position_ns_ = std::clamp(target, position_ns_, duration_ns());
+  // max/min rather than clamp: a damaged index can report a length below a time already read.
+  if (!finished_ && speed_ > 0)
+    position_ns_ = std::max(position_ns_, std::min(target, duration_ns()));
   if (finished_) {
     UpdateTimer();
     emit finishedPlaying();

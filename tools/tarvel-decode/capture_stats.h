@@ -24,6 +24,12 @@ class CaptureStats final : public link::FrameEvents {
  public:
   explicit CaptureStats(const serial::LineSettings& line) : line_(line) {}
 
+  // The line the bytes came on, when it is learned from the input (a capture file's header).
+  void SetLine(const serial::LineSettings& line) {
+    line_ = line;
+    now_ = LineTime(bytes_);
+  }
+
   // Call with every piece of the stream before it is fed to the receiver. The events it
   // brings are stamped with the line time at its end.
   void OnBytes(std::size_t count);

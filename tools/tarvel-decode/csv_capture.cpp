@@ -143,7 +143,9 @@ void CsvCapture::OnGoodFrame(link::FrameView frame) {
   if (type != link::kTypeImu && type != link::kTypeMotion) return;
   const std::uint64_t end = bytes_ - receiver_->bytes_after_event();
   row_time_ =
-      start_ + std::chrono::floor<std::chrono::system_clock::duration>(LineTime(end, line_));
+      delivery_time_
+          ? *delivery_time_
+          : start_ + std::chrono::floor<std::chrono::system_clock::duration>(LineTime(end, line_));
   // The station's link session decodes every good frame the same way and hands the reports
   // to the recorder; a short frame makes no row there either.
   const link::Report report = link::DecodeFrame(frame);

@@ -49,6 +49,9 @@ class CsvCapture final : public link::FrameEvents {
   void Start(std::FILE* out, const link::FrameReceiver& receiver);
   // Call with every piece of the stream before it is fed to the receiver.
   void OnBytes(std::size_t count) { bytes_ += count; }
+  // The time of the delivery about to be fed, when it has one of its own (a capture file's
+  // record): its frames are stamped with it instead of their line time.
+  void SetDeliveryTime(std::optional<TimePoint> time) { delivery_time_ = time; }
   // Writes the rows collected so far (when the input pauses) or at the end.
   void Flush();
   void Finish();
@@ -68,6 +71,7 @@ class CsvCapture final : public link::FrameEvents {
   csvlog::CsvRecorder recorder_;
   const link::FrameReceiver* receiver_ = nullptr;
   std::uint64_t bytes_ = 0;  // stream bytes up to the end of the delivery being fed
+  std::optional<TimePoint> delivery_time_;
   int write_errno_ = 0;
 };
 

@@ -2,6 +2,14 @@
 // with --stats one JSON object that counts the whole stream, or with --csv the CSV log the
 // station would have recorded from it (see csv_capture.h).
 //
+// An input is either raw bytes as they came off the line or a capture file (.tcap, see
+// docs/capture-format.md), told apart by the capture's magic at its start. Of a capture only
+// the received records enter the stream (the commands sent to the board are not what the
+// receiver saw), and each event line gets "time_ns", the time of the record that completed
+// it, so a JSON line can be matched with the moment it happened on the bench. A capture is
+// read through capture::Reader, which needs a file it can seek in: one on standard input is
+// refused.
+//
 // All inputs, in the order given, form ONE byte stream through ONE FrameReceiver, exactly as if
 // they had arrived on one serial line: a frame cut across two capture files is received. Input
 // is read 64 KiB at a time and output leaves in large writes, so captures of any size decode in
@@ -36,14 +44,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "capture/capture_file.h"
 #include "capture_stats.h"
 #include "csv_capture.h"
+#include "event_lines.h"
 #include "decode_json/json_lines.h"
 #include "link/frame_receiver.h"
 #include "serial/line_settings.h"
@@ -105,17 +116,25 @@ constexpr std::string_view kUsage =
     "The FILEs are read one after another as a single stream; with no FILE, or where FILE\n"
     "is -, standard input is read.\n"
     "\n"
+    "A FILE is raw bytes, or a capture file (.tcap) as the station and tarvel-sim --capture\n"
+    "write them, recognised by its first bytes. Of a capture, the bytes received from the\n"
+    "board are decoded, and each line gets \"time_ns\": the capture time in nanoseconds of\n"
+    "the delivery that completed the event. Captures must be named files, not standard input.\n"
+    "\n"
     "  --stats          print one JSON object for the whole stream instead: bytes, good\n"
     "                   frames per TYPE, checksum errors, missing headers, short frames,\n"
     "                   unknown TYPEs and the time the bytes take on the line\n"
     "  --csv KIND       write the CSV log the station records instead, KIND attitude,\n"
     "                   sensor or combined; each row is stamped with the time its frame\n"
     "                   ended: the start plus the bytes up to its end at the line's rate\n"
+    "                   (of a capture file: its start plus the time of that delivery)\n"
     "  --start TIME     local time of the capture's first byte, as 2026-12-10 12:00:00.000\n"
     "                   (default: the end of the last input, its modification time or now\n"
-    "                   for standard input, minus the time all inputs take on the line)\n"
+    "                   for standard input, minus the time all inputs take on the line;\n"
+    "                   a capture file's own start time)\n"
     "  --line SETTINGS  the line for those times, as baud,parity,data,stop\n"
-    "                   (default 115200,n,8,1; parity n, e, o, m or s)\n"
+    "                   (default 115200,n,8,1, or for --stats the line the first\n"
+    "                   capture file was recorded on; parity n, e, o, m or s)\n"
     "  -h, --help       show this text and exit\n"
     "  --               treat every later argument as a file name\n"
     "\n"
@@ -155,10 +174,14 @@ class Decoder {
 
   // The events go to `csv` when given, else to the --stats counts when `stats_line` is set,
   // else to the JSON lines.
-  Decoder(const std::optional<serial::LineSettings>& stats_line, CsvCapture* csv)
+  // `start` is --start when given: it then replaces a capture's own start time too.
+  Decoder(const std::optional<serial::LineSettings>& stats_line, bool line_given, CsvCapture* csv,
+          std::optional<TimePoint> start)
       : writer_(out_),
         stats_(stats_line ? std::optional<CaptureStats>(std::in_place, *stats_line) : std::nullopt),
+        line_given_(line_given),
         csv_(csv),
+        start_(start),
         receiver_(csv_     ? static_cast<link::FrameEvents&>(*csv_)
                   : stats_ ? static_cast<link::FrameEvents&>(*stats_)
                            : writer_) {
@@ -199,6 +222,54 @@ class Decoder {
     }
     return Result::kDone;
   }
+
+  // Decodes the received records of the capture at `path`, stamping each event with its
+  // record's time.
+  Result DecodeCapture(const std::filesystem::path& path, std::string_view name) {
+    capture::Reader reader;
+    std::string error;
+    if (!reader.Open(path, &error)) {
+      Complain(name, error);
+      return Result::kInputFailed;
+    }
+    if (reader.index_rebuilt()) {
+      // Still decoded: a recording cut off by a crash reads up to its last whole record.
+      Complain(name,
+               "the capture has no whole index (cut off or damaged); read to its last "
+               "whole record");
+    }
+    if (stats_ && !line_given_ && !stats_line_taken_) {
+      stats_line_taken_ = true;
+      if (const auto line = serial::LineSettings::FromText(reader.header().line_settings))
+        stats_->SetLine(*line);
+    }
+    const TimePoint start = start_
+                                ? *start_
+                                : TimePoint(std::chrono::floor<std::chrono::system_clock::duration>(
+                                      std::chrono::nanoseconds(reader.header().start_utc_ns)));
+    Result result = Result::kDone;
+    capture::Record record;
+    while (reader.Next(&record)) {
+      if (record.direction != capture::Direction::kReceived) continue;
+      writer_.SetTime(record.time_ns);
+      if (csv_) {
+        csv_->SetDeliveryTime(start + std::chrono::floor<std::chrono::system_clock::duration>(
+                                          std::chrono::nanoseconds(record.time_ns)));
+      }
+      if (!Feed(record.bytes) || (out_.size() >= kFlushSize && !Flush())) {
+        result = Result::kOutputFailed;
+        break;
+      }
+    }
+    // A frame the capture leaves unfinished is completed by a later raw input without a time.
+    writer_.SetTime(std::nullopt);
+    if (csv_) csv_->SetDeliveryTime(std::nullopt);
+    if (result == Result::kDone && !Flush()) result = Result::kOutputFailed;
+    return result;
+  }
+
+  // Feeds bytes read ahead of Decode (the start of an input, to tell what it is).
+  bool FeedAhead(std::span<const std::uint8_t> bytes) { return Feed(bytes); }
 
   // Bytes are missing from the stream here: drop a frame in progress and a half-seen header.
   void SkipGap() { receiver_.ResetReceiver(); }
@@ -242,9 +313,12 @@ class Decoder {
   }
 
   std::string out_;
-  decode_json::JsonLineWriter writer_;
+  EventLines writer_;
   std::optional<CaptureStats> stats_;
+  bool line_given_;
+  bool stats_line_taken_ = false;
   CsvCapture* csv_;
+  std::optional<TimePoint> start_;
   link::FrameReceiver receiver_;
   std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(kReadSize);
 };
@@ -260,6 +334,28 @@ int UsageError(std::string_view what, std::string_view why) {
   Complain(what, why);
   WriteAll(kStderr, kUsage);
   return kExitUsage;
+}
+
+// Reads up to `size` bytes, fewer only at the end of the input; false, with errno set, when
+// reading fails.
+bool ReadHead(int fd, std::uint8_t* data, std::size_t size, std::size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    const ssize_t n = read(fd, data + *got, size - *got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    *got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+Decoder::Result RefuseCaptureOnStdin() {
+  // capture::Reader seeks (the index, the footer); a pipe cannot.
+  Complain("standard input", "is a capture file; give it by name");
+  return Decoder::Result::kInputFailed;
 }
 
 // Standard input read whole ahead of decoding, for the default start of --csv.
@@ -284,6 +380,13 @@ void ReadAll(int fd, StdinSpool& spool) {
   }
 }
 
+bool IsCaptureFile(const std::filesystem::path& path) {
+  std::uint8_t head[capture::kMagic.size()] = {};
+  std::ifstream file(path, std::ios::binary);
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  return capture::IsCapture(std::span(head, static_cast<std::size_t>(file.gcount())));
+}
+
 // The start of the capture when --start is not given: its end (the last input's modification
 // time, or the moment standard input ended) minus the time all the inputs take on the line.
 // An input that cannot be measured counts no bytes; decoding reports it.
@@ -302,6 +405,7 @@ TimePoint DefaultStart(const std::vector<std::string_view>& inputs,
       continue;
     }
     const fs::path path{std::string(input)};
+    if (IsCaptureFile(path)) continue;  // its rows take its own times
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (!ec) bytes += size;
@@ -405,11 +509,10 @@ int Run(int argc, char** argv) {
     // The recorder collects its rows itself; a second buffer in the stream would only copy
     // them again and hide a failed write until later.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (!start) start = DefaultStart(inputs, line, spool);
-    csv.emplace(*csv_kind, line, *start);
+    csv.emplace(*csv_kind, line, start ? *start : DefaultStart(inputs, line, spool));
   }
 
-  Decoder decoder(stats_line, csv ? &*csv : nullptr);
+  Decoder decoder(stats_line, line_text.has_value(), csv ? &*csv : nullptr, start);
   if (csv && csv->write_failed()) {  // the title lines could not be written
     errno = csv->write_errno();
     return OutputFailed();
@@ -418,7 +521,10 @@ int Run(int argc, char** argv) {
   for (const std::string_view input : inputs) {
     const bool is_stdin = input == "-";
     Decoder::Result result;
-    if (is_stdin && spool.read) {
+    if (is_stdin && spool.read && capture::IsCapture(spool.bytes)) {
+      result = RefuseCaptureOnStdin();
+      spool.bytes = {};
+    } else if (is_stdin && spool.read) {
       // Read already; a second "-" finds standard input at its end, as it would unspooled.
       result = decoder.DecodeBytes(spool.bytes);
       spool.bytes = {};
@@ -436,7 +542,19 @@ int Run(int argc, char** argv) {
         status = kExitInputFailed;
         continue;
       }
-      result = decoder.Decode(fd, is_stdin ? "standard input" : input);
+      const std::string_view name = is_stdin ? "standard input" : input;
+      // The first bytes tell a capture from raw bytes; raw, they are the stream's next bytes.
+      std::uint8_t head[capture::kMagic.size()];
+      std::size_t got = 0;
+      if (!ReadHead(fd, head, sizeof head, &got)) {
+        Complain(name, std::strerror(errno));
+        result = Decoder::Result::kInputFailed;
+      } else if (capture::IsCapture(std::span(head, got))) {
+        result = is_stdin ? RefuseCaptureOnStdin() : decoder.DecodeCapture(path, name);
+      } else {
+        result = decoder.FeedAhead(std::span(head, got)) ? decoder.Decode(fd, name)
+                                                         : Decoder::Result::kOutputFailed;
+      }
       if (!is_stdin) close(fd);
     }
     if (result == Decoder::Result::kOutputFailed) return OutputFailed();

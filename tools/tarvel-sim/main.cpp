@@ -1,5 +1,5 @@
 // tarvel-sim: the simulated board served on a pseudo-terminal in real time, or its stream
-// written to a file. See Usage() in options.cpp.
+// written to a file (raw, or as a capture). See Usage() in options.cpp.
 
 #include <signal.h>
 #include <time.h>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_file.h"
 #include "options.h"
 #include "pty_link.h"
 #include "sim/board.h"
@@ -114,6 +115,53 @@ int WriteFile(const Options& options) {
   return 0;
 }
 
+// The stream as a capture, as the station would have recorded it from the board: the board
+// advances in ticks of 5 ms (the pty server's tick) and each tick's bytes are one delivery,
+// stamped with the time its last byte leaves on a 115200,n,8,1 line that carries the bytes
+// one after another (a tick with more bytes than the line carries in 5 ms queues behind).
+int WriteCapture(const Options& options) {
+  constexpr std::int64_t kBaud = 115200;
+  constexpr std::int64_t kBitsPerByte = 10;  // start, 8 data, stop
+  constexpr long long kTickUs = 5000;
+  capture::Header header;
+  header.line_settings = "115200,n,8,1";
+  header.port_name = "SIM";
+  header.start_utc_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  capture::Writer writer;
+  std::string error;
+  if (!writer.Open(options.capture, header, &error)) {
+    std::cerr << "tarvel-sim: cannot create " << options.capture << ": " << error << "\n";
+    return 1;
+  }
+  sim::Board board(options.board);
+  std::vector<std::uint8_t> out;
+  const auto total = static_cast<long long>(std::llround(options.duration * 1e6));
+  // The line's time in bits, so the byte times do not accumulate rounding.
+  std::int64_t line_free_bits = 0;  // when the line has sent everything so far
+  for (long long done = 0; done < total && writer.error().empty();) {
+    const long long step = std::min(kTickUs, total - done);
+    out.clear();
+    board.Advance(microseconds(step), out);
+    done += step;
+    if (out.empty()) continue;
+    // Bits since time 0 at which the tick ends: done us x baud / 1e6.
+    const std::int64_t tick_end_bits = done * kBaud / 1'000'000;
+    line_free_bits = std::max(line_free_bits, tick_end_bits) +
+                     static_cast<std::int64_t>(out.size()) * kBitsPerByte;
+    // In whole seconds and the rest: a day of bits times 1e9 would overflow 64 bits.
+    const std::int64_t time_ns =
+        line_free_bits / kBaud * 1'000'000'000 + line_free_bits % kBaud * 1'000'000'000 / kBaud;
+    writer.Append(capture::Direction::kReceived, time_ns, out);
+  }
+  if (!writer.Close()) {
+    std::cerr << "tarvel-sim: writing " << options.capture << " failed: " << writer.error() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace tarvel::simtool
 
@@ -129,5 +177,6 @@ int main(int argc, char** argv) {
     std::cout << Usage();
     return 0;
   }
+  if (!options->capture.empty()) return WriteCapture(*options);
   return options->output.empty() ? ServePty(*options) : WriteFile(*options);
 }

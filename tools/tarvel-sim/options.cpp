@@ -62,6 +62,8 @@ std::string Usage() {
          "                  [--noise P] [--max-noise N] [--split]\n"
          "       tarvel-sim --output FILE --duration S [--seed N] [--rate KIND=HZ ...]\n"
          "                  [--corrupt P] [--noise P] [--max-noise N]\n"
+         "       tarvel-sim --capture FILE --duration S [--seed N] [--rate KIND=HZ ...]\n"
+         "                  [--corrupt P] [--noise P] [--max-noise N]\n"
          "\n"
          "Simulates the attitude board and its flight controller.\n"
          "\n"
@@ -72,7 +74,10 @@ std::string Usage() {
          "  --link PATH      also make PATH a symbolic link to the device (an existing symbolic\n"
          "                   link is replaced; it is removed on exit)\n"
          "  --output FILE    write S seconds of the stream to FILE as fast as possible\n"
-         "  --duration S     seconds of stream for --output (up to 86400)\n"
+         "  --capture FILE   write S seconds of the stream to FILE as a capture (.tcap), as the\n"
+         "                   station records one: port SIM, line 115200,n,8,1, each delivery\n"
+         "                   stamped with the time its last byte leaves on that line\n"
+         "  --duration S     seconds of stream for --output or --capture (up to 86400)\n"
          "  --seed N         seed of the simulation, 0..4294967295 (default 1); the same seed\n"
          "                   and options give the same stream\n"
          "  --rate KIND=HZ   frames per second of one kind, 0 for never (up to 1000); kinds:\n"
@@ -120,6 +125,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (name == "--output") {
       ok = take_value() && !value.empty();
       o.output = value;
+    } else if (name == "--capture") {
+      ok = take_value() && !value.empty();
+      o.capture = value;
     } else if (name == "--duration") {
       ok = take_value() && ParseReal(value, 0, kMaxDuration, o.duration) && o.duration > 0;
       have_duration = true;
@@ -145,12 +153,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
   }
   if (o.help) return o;
-  if (o.output.empty() != !have_duration) {
-    error = "--output and --duration go together";
+  if (!o.output.empty() && !o.capture.empty()) {
+    error = "--output and --capture do not go together";
     return std::nullopt;
   }
-  if (!o.output.empty() && (!o.link.empty() || o.split)) {
-    error = "--link and --split serve a pseudo-terminal; they do not go with --output";
+  const bool to_file = !o.output.empty() || !o.capture.empty();
+  if (to_file != have_duration) {
+    error = "--output or --capture and --duration go together";
+    return std::nullopt;
+  }
+  if (to_file && (!o.link.empty() || o.split)) {
+    error =
+        "--link and --split serve a pseudo-terminal; they do not go with --output or "
+        "--capture";
     return std::nullopt;
   }
   return o;

@@ -13,7 +13,8 @@ struct Options {
   sim::BoardOptions board;
   std::string link;     // --link: a symlink to the device, for a stable port name
   std::string output;   // --output: write the stream to this file instead of serving it
-  double duration = 0;  // --duration: seconds of stream for --output
+  std::string capture;  // --capture: write the stream as a capture file (.tcap) instead
+  double duration = 0;  // --duration: seconds of stream for --output or --capture
   bool split = false;   // --split: write in small random pieces with tiny pauses
   bool help = false;
 };

@@ -1,0 +1,245 @@
+// What raw captures cost: seeking in and replaying a capture through the station, and the
+// always-on history of the line.
+//  BM_SeekOneHour: a one-hour capture at 115,200 baud (deliveries of 1-4 frames every ~10 ms);
+//    each iteration seeks to a random time. Iteration time: ReplaySerialPort::SeekTime until
+//    it returns, the displays then standing at that time; first_frame_ms_max is the longest
+//    time from the call to the first frame the session reports.
+//  BM_ReplayDrift10x: ten minutes of capture at 10x on an injected clock that ticks every
+//    10 ms with jitter and stalls; drift_pct is how far the capture time delivered at the end
+//    is from 10x the clock's elapsed time, max_lag_ms the largest gap on the way.
+//  BM_ReplayFastThroughStation: "as fast as possible" through the main window offscreen, the
+//    replay's own timer and the window's timers on the event loop; frames per second.
+//  BM_History: station::RawCapture alone fed 2,000 frames a second in deliveries of 1 ms,
+//    15 minutes of stream on the session's clock; CPU per second of stream as a share of one
+//    core, and the ring's use against its bound.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include "capture/capture_file.h"
+#include "main/osc.h"
+#include "platform/replay_serial_port.h"
+#include "sim_stream.h"
+#include "station/station.h"
+#include "support/fake_serial_port.h"
+#include "support/scripted_file_chooser.h"
+
+namespace tarvel::bench {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kSecond = 1'000 * kMs;
+
+std::int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A capture of `seconds` of the board's mixed stream (about 190 frames a second, 4.7 kB/s on a
+// 115,200 baud line): a delivery every 10 ms, 0-2 ms late, as a USB serial adapter gives them.
+// Made once per length in the temporary folder.
+std::filesystem::path MakeCapture(int seconds) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tarvel_bench_" + std::to_string(seconds) + "s.tcap");
+  capture::Writer writer;
+  if (!writer.Open(path, {"115200,n,8,1", "bench", 0}, nullptr)) std::abort();
+  sim::Board board(MixedWithNoise());
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> out;
+  for (std::int64_t step = 1; step <= seconds * 100; ++step) {
+    out.clear();
+    board.Advance(std::chrono::milliseconds(10), out);
+    writer.Append(capture::Direction::kReceived,
+                  step * 10 * kMs + static_cast<std::int64_t>(random() % (2 * kMs)), out);
+  }
+  if (!writer.Close()) std::abort();
+  return path;
+}
+
+const std::filesystem::path& OneHour() {
+  static const std::filesystem::path path = MakeCapture(3600);
+  return path;
+}
+const std::filesystem::path& TenMinutes() {
+  static const std::filesystem::path path = MakeCapture(600);
+  return path;
+}
+
+void BM_SeekOneHour(benchmark::State& state) {
+  std::int64_t now = 0;
+  platform::ReplaySerialPort replay([&] { return now; });
+  station::Station station(replay, [&] { return now; });
+  QObject::connect(&replay, &platform::ReplaySerialPort::rewound, &station.session,
+                   [&] { station.session.ResetReceiver(); });
+  std::int64_t first_frame = 0;
+  QObject::connect(&station.session, &station::LinkSession::frameReceived, [&] {
+    if (first_frame == 0) first_frame = SteadyNs();
+  });
+  if (!replay.Load(OneHour(), std::nullopt, nullptr)) std::abort();
+  replay.Open();
+  std::mt19937_64 random(11);
+  double first_max = 0, seek_max = 0;
+  for (auto _ : state) {
+    const auto target = static_cast<std::int64_t>(random() % (3600 * kSecond));
+    first_frame = 0;
+    const std::int64_t start = SteadyNs();
+    replay.SeekTime(target);
+    const std::int64_t end = SteadyNs();
+    if (first_frame == 0) std::abort();  // every second of the capture holds frames
+    first_max = std::max(first_max, static_cast<double>(first_frame - start) / 1e6);
+    seek_max = std::max(seek_max, static_cast<double>(end - start) / 1e6);
+    state.SetIterationTime(static_cast<double>(end - start) / 1e9);
+  }
+  state.counters["first_frame_ms_max"] = first_max;
+  state.counters["seek_ms_max"] = seek_max;
+}
+BENCHMARK(BM_SeekOneHour)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayDrift10x(benchmark::State& state) {
+  // Where each delivered byte's record ends in capture time.
+  std::vector<std::pair<std::uint64_t, std::int64_t>> ends;  // (bytes so far, record time)
+  {
+    capture::Reader reader;
+    if (!reader.Open(TenMinutes(), nullptr)) std::abort();
+    capture::Record record;
+    std::uint64_t bytes = 0;
+    while (reader.Next(&record)) {
+      bytes += record.bytes.size();
+      ends.emplace_back(bytes, record.time_ns);
+    }
+  }
+  for (auto _ : state) {
+    std::int64_t now = 0;
+    platform::ReplaySerialPort replay([&] { return now; });
+    station::Station station(replay, [&] { return now; });
+    std::uint64_t delivered = 0;
+    QObject::connect(&replay, &platform::SerialPort::bytesReceived,
+                     [&](const QByteArray& bytes) { delivered += bytes.size(); });
+    if (!replay.Load(TenMinutes(), std::nullopt, nullptr)) std::abort();
+    replay.SetSpeed(10);
+    replay.Open();
+    std::mt19937 random(3);
+    const auto delivered_time = [&] {
+      const auto it = std::lower_bound(ends.begin(), ends.end(), delivered,
+                                       [](const std::pair<std::uint64_t, std::int64_t>& e,
+                                          std::uint64_t n) { return e.first < n; });
+      return it == ends.end() ? ends.back().second : it->second;
+    };
+    // A 10 ms timer as the event loop keeps it: mostly 10-12 ms, now and then a stall of
+    // 30-120 ms (a repaint, a dialog), with 1 ms resolution.
+    const std::int64_t start = now;
+    double max_lag_ms = 0;
+    while (now - start < 60 * kSecond - 120 * kMs) {
+      std::int64_t tick = 10 * kMs + static_cast<std::int64_t>(random() % 3) * kMs;
+      if (random() % 100 == 0) tick = static_cast<std::int64_t>(30 + random() % 91) * kMs;
+      now += tick;
+      replay.Pump();
+      const double lag = static_cast<double>(10 * (now - start) - delivered_time()) / 1e6;
+      max_lag_ms = std::max(max_lag_ms, std::abs(lag));
+    }
+    const double expected = 10.0 * static_cast<double>(now - start);
+    state.counters["drift_pct"] =
+        100.0 * std::abs(expected - static_cast<double>(delivered_time())) / expected;
+    state.counters["max_lag_ms"] = max_lag_ms;
+    state.counters["capture_s"] = static_cast<double>(delivered_time()) / 1e9;
+  }
+}
+BENCHMARK(BM_ReplayDrift10x)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayFastThroughStation(benchmark::State& state) {
+  test_support::ScriptedFileChooser files;
+  platform::ReplaySerialPort replay;
+  station::Station station(replay);
+  main_window::OSC osc(station, std::filesystem::temp_directory_path() / "tarvel_bench_OSC.ini",
+                       files);
+  QObject::connect(&replay, &platform::ReplaySerialPort::rewound, &station.session,
+                   [&] { station.session.ResetReceiver(); });
+  std::int64_t frames = 0;
+  QObject::connect(&station.session, &station::LinkSession::frameReceived, [&] { ++frames; });
+  if (!replay.Load(TenMinutes(), std::nullopt, nullptr)) std::abort();
+  osc.show();
+  replay.SetSpeed(0);
+  double seconds = 0;
+  for (auto _ : state) {
+    QEventLoop loop;
+    QObject::connect(&replay, &platform::ReplaySerialPort::finishedPlaying, &loop,
+                     &QEventLoop::quit);
+    const std::int64_t start = SteadyNs();
+    if (!replay.IsOpen()) {
+      osc.iSwitchLedX1_Switched();  // the connect switch, as the user opens the replay
+    } else {
+      replay.SeekTime(0);  // played to the end: again from the start
+    }
+    loop.exec();
+    seconds += static_cast<double>(SteadyNs() - start) / 1e9;
+  }
+  state.counters["frames_per_s"] = static_cast<double>(frames) / seconds;
+  state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReplayFastThroughStation)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_History(benchmark::State& state) {
+  const TimedStream stream = MakeStream(ImuAndMotionOnly(1000), 10, 1);  // 2,000 frames a second
+  for (auto _ : state) {
+    test_support::FakeSerialPort port;
+    if (!port.SetLineSettings("921600,n,8,1")) std::abort();
+    std::int64_t now = 0;
+    station::LinkHealth health;
+    station::LinkSession session(port, health, [&] { return now; });
+    // The history alone: the session's own decoding of the port is not what is measured.
+    QObject::disconnect(&port, nullptr, &session, nullptr);
+    station::RawCapture raw(session);
+    const std::size_t bound = raw.history().capacity_bytes();
+    std::size_t most = 0;
+    const double cpu_before = ProcessCpuSeconds();
+    constexpr int kRounds = 90;  // 15 minutes of stream: the window fills and then slides
+    for (int round = 0; round < kRounds; ++round) {
+      std::size_t begin = 0;
+      for (const std::size_t end : stream.step_ends) {
+        now += stream.step_ms * kMs;
+        port.Deliver(std::span(stream.bytes.data() + begin, end - begin));
+        begin = end;
+      }
+      most = std::max(most, raw.history().used_bytes());
+    }
+    const double cpu = ProcessCpuSeconds() - cpu_before;
+    state.counters["core_pct"] = 100.0 * cpu / (kRounds * stream.seconds());
+    state.counters["ring_MB"] = static_cast<double>(bound) / 1e6;
+    state.counters["used_max_MB"] = static_cast<double>(most) / 1e6;
+    state.counters["kept_s"] =
+        static_cast<double>(now - raw.history().oldest_ns()) / static_cast<double>(kSecond);
+    if (most > bound) std::abort();
+  }
+  test_support::FakeSerialPort slow;  // the default line, 115200,n,8,1
+  std::int64_t now = 0;
+  station::LinkHealth health;
+  station::LinkSession session(slow, health, [&] { return now; });
+  station::RawCapture raw(session);
+  state.counters["ring_MB_115200"] = static_cast<double>(raw.history().capacity_bytes()) / 1e6;
+}
+BENCHMARK(BM_History)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tarvel::bench
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

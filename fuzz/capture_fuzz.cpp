@@ -1,0 +1,181 @@
+// libFuzzer target of the capture file reader (src/capture): the header, the records, and the
+// index with its footer, or the scan that rebuilds it.
+//
+// Input: the bytes of a capture file. They are put in an anonymous in-memory file (memfd)
+// opened by its /proc path, so the reader runs its real file code without touching the disk.
+//
+// Besides the sanitizers' checks, the target aborts when
+// - a pass with Next gives records that do not lie one after another inside the file, a
+//   direction other than R or S, more bytes than a record may hold, or times that fall,
+// - the index points anywhere but at records of that pass, or its times fall,
+// - SeekTime lands anywhere but at an index point (or the first record), or the records from
+//   there differ from those of the pass, or
+// - the records written again with the Writer do not read back the same, with a whole index.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "capture/capture_file.h"
+
+namespace {
+
+using namespace tarvel::capture;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// An in-memory file, by its path.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) {
+    Check(fd_ >= 0);
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  const std::string& Hold(const std::uint8_t* data, std::size_t size) {
+    Check(ftruncate(fd_, 0) == 0);
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+      Check(n > 0);
+      done += static_cast<std::size_t>(n);
+    }
+    return path_;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+std::vector<Record> ReadAll(Reader& reader) {
+  std::vector<Record> records;
+  Record record;
+  while (reader.Next(&record))
+    records.push_back(record);
+  return records;
+}
+
+bool Same(const Record& a, const Record& b) {
+  return a.direction == b.direction && a.offset == b.offset && a.bytes == b.bytes;
+}
+
+// The records from `offset` on, read after a seek, against the pass: the same records.
+void CheckFrom(Reader& reader, std::size_t size, const std::vector<Record>& pass,
+               const std::map<std::uint64_t, std::size_t>& at, std::uint64_t offset) {
+  const auto found = at.find(offset);
+  Record record;
+  if (found == at.end()) {
+    // Past the end, or an index that passed the reader's checks but points inside a record
+    // of the pass (or past damage at its start): only a forged table does that. Seeking there
+    // must still give whole records of the file.
+    if (reader.Next(&record)) {
+      Check(offset == 0 || record.offset == offset);
+      Check(record.offset + kRecordHeaderSize + record.bytes.size() <= size);
+    }
+    return;
+  }
+  // A few records are enough: the pass has already checked the rest of the file.
+  std::int64_t last = -1;
+  for (std::size_t i = found->second; i < pass.size() && i < found->second + 8; ++i) {
+    Check(reader.Next(&record));
+    Check(Same(record, pass[i]));
+    Check(record.time_ns >= last);
+    last = record.time_ns;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static MemoryFile input("capture_fuzz");
+  static MemoryFile again("capture_fuzz_again");
+  const std::string& path = input.Hold(data, size);
+
+  const bool magic = IsCapture({data, size});
+  Reader reader;
+  std::string error;
+  if (!reader.Open(path, &error)) {
+    Check(!error.empty());
+    return 0;
+  }
+  Check(magic);
+
+  // One pass over every record.
+  const std::vector<Record> pass = ReadAll(reader);
+  std::map<std::uint64_t, std::size_t> at;  // record offset -> its place in the pass
+  std::uint64_t end = 0;
+  std::int64_t last = 0;
+  for (std::size_t i = 0; i < pass.size(); ++i) {
+    const Record& r = pass[i];
+    Check(r.direction == Direction::kReceived || r.direction == Direction::kSent);
+    Check(r.bytes.size() <= kMaxRecordBytes);
+    Check(i == 0 || r.offset == end);
+    end = r.offset + kRecordHeaderSize + r.bytes.size();
+    Check(end <= size);
+    Check(r.time_ns >= last);
+    last = r.time_ns;
+    at[r.offset] = i;
+  }
+
+  // The index: in order, inside the records; a rebuilt one at records of the pass.
+  const auto& index = reader.index();
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    Check(!reader.index_rebuilt() || at.count(index[i].second) == 1);
+    Check(i == 0 ||
+          (index[i].second > index[i - 1].second && index[i].first >= index[i - 1].first));
+  }
+  Check(pass.empty() || !index.empty() || !reader.index_rebuilt());
+
+  // Seeks by time: before the start, inside, at and past the end, and at times the input picks.
+  std::vector<std::int64_t> times = {
+      -1, 0, reader.duration_ns() / 2, reader.duration_ns(), reader.duration_ns() + 1, INT64_MAX};
+  for (std::size_t i = 0; i + 1 < size && times.size() < 12; i += 1 + size / 6)
+    times.push_back(static_cast<std::int64_t>(data[i]) * 7'919'000 * (data[i + 1] + 1));
+  for (const std::int64_t time : times) {
+    reader.SeekTime(time);
+    // The last index point at or before the time, else the first record.
+    std::uint64_t expected = pass.empty() ? 0 : pass.front().offset;
+    for (const auto& [point_time, offset] : index) {
+      if (point_time <= time) expected = offset;
+    }
+    CheckFrom(reader, size, pass, at, expected);
+  }
+  // From every index point.
+  for (const auto& point : index) {
+    reader.SeekOffset(point.second);
+    CheckFrom(reader, size, pass, at, point.second);
+  }
+  const Header header = reader.header();
+  reader.Close();
+
+  // Written again, the records read back the same, with a whole index.
+  Writer writer;
+  Check(writer.Open(again.path(), header, &error));
+  for (const Record& r : pass)
+    writer.Append(r.direction, r.time_ns, r.bytes);
+  Check(writer.Close());
+  Reader copy;
+  Check(copy.Open(again.path(), &error));
+  Check(!copy.index_rebuilt());
+  Check(copy.header().line_settings == header.line_settings);
+  Check(copy.header().port_name == header.port_name);
+  Check(copy.header().start_utc_ns == header.start_utc_ns);
+  const std::vector<Record> copied = ReadAll(copy);
+  Check(copied.size() == pass.size());
+  for (std::size_t i = 0; i < pass.size(); ++i) {
+    Check(copied[i].direction == pass[i].direction && copied[i].bytes == pass[i].bytes &&
+          copied[i].time_ns == pass[i].time_ns);
+  }
+  Check(copy.duration_ns() == (pass.empty() ? 0 : pass.back().time_ns));
+  return 0;
+}
