@@ -12,9 +12,6 @@
 //   there differ from those of the pass, or
 // - the records written again with the Writer do not read back the same, with a whole index.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +21,7 @@
 #include <vector>
 
 #include "capture/capture_file.h"
+#include "memory_file.h"
 
 namespace {
 
@@ -33,29 +31,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// An in-memory file, by its path.
-class MemoryFile {
- public:
-  explicit MemoryFile(const char* name) : fd_(memfd_create(name, 0)) {
-    Check(fd_ >= 0);
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-  }
-  const std::string& Hold(const std::uint8_t* data, std::size_t size) {
-    Check(ftruncate(fd_, 0) == 0);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
-      Check(n > 0);
-      done += static_cast<std::size_t>(n);
-    }
-    return path_;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  int fd_;
-  std::string path_;
-};
+using tarvel::fuzz::MemoryFile;
 
 std::vector<Record> ReadAll(Reader& reader) {
   std::vector<Record> records;

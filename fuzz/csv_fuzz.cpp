@@ -13,9 +13,6 @@
 // - a jump with SeekRow lands anywhere but on the row asked for, or
 // - a handler gives a text with a "," in it, or one that is not a field of the line.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +23,7 @@
 #include "log/line_scanner.h"
 #include "log/play_line.h"
 #include "log/playback.h"
+#include "memory_file.h"
 
 namespace {
 
@@ -35,28 +33,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// The in-memory file every input is written to, by its path.
-class MemoryFile {
- public:
-  MemoryFile() : fd_(memfd_create("csv_fuzz", 0)) {
-    Check(fd_ >= 0);
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-  }
-  const std::string& Hold(const std::uint8_t* data, std::size_t size) {
-    Check(ftruncate(fd_, 0) == 0);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
-      Check(n > 0);
-      done += static_cast<std::size_t>(n);
-    }
-    return path_;
-  }
-
- private:
-  int fd_;
-  std::string path_;
-};
+using tarvel::fuzz::MemoryFile;
 
 bool IsFieldOf(std::string_view text, std::string_view line) {
   if (text.empty()) return true;  // a missing field shows ""
@@ -85,7 +62,7 @@ void CheckHandlers(std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static MemoryFile memory;
+  static MemoryFile memory("csv_fuzz");
   const std::string& path = memory.Hold(data, size);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 

@@ -283,6 +283,10 @@ class OSC : public QMainWindow {
   void ShowPlayedAttitude(const std::array<std::string, 6>& texts);
   void ShowPlayedSensors(const std::array<std::string, 9>& texts);
   QString LogFolder() const;
+  // A path the user chose in a file dialog, as the file code takes it.
+  static std::filesystem::path PathOf(const QString& file) {
+    return std::filesystem::path(file.toStdU16String());
+  }
 
   std::filesystem::path ini_path_;
   platform::FileChooser& files_;

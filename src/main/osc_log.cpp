@@ -18,10 +18,6 @@ namespace {
 
 const QString kCsvFilter = QStringLiteral("Log CSV Files (*.csv);;All Files (*)");
 
-std::filesystem::path PathOf(const QString& file) {
-  return std::filesystem::path(file.toStdU16String());
-}
-
 QString Shown(const QString& file) {
   return QDir::toNativeSeparators(file);
 }

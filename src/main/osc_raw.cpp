@@ -11,10 +11,6 @@ namespace {
 
 const QString kCaptureFilter = QStringLiteral("原始数据 (*.tcap);;所有文件 (*)");
 
-std::filesystem::path PathOf(const QString& file) {
-  return std::filesystem::path(file.toStdU16String());
-}
-
 }  // namespace
 
 void OSC::raw_save_Click() {
