@@ -282,7 +282,6 @@ class OSC : public QMainWindow {
   QString PlayedText(const std::string& bytes) const;
   void ShowPlayedAttitude(const std::array<std::string, 6>& texts);
   void ShowPlayedSensors(const std::array<std::string, 9>& texts);
-  QString LogFolder() const;
   // A path the user chose in a file dialog, as the file code takes it.
   static std::filesystem::path PathOf(const QString& file) {
     return std::filesystem::path(file.toStdU16String());

@@ -91,6 +91,8 @@ TEST_F(OscCsvTest, SavefiExplainsTheKindAsksToSaveAndReportsTheFile) {
   EXPECT_TRUE(files_.asked_to_save[0]);  // the save dialog, which confirms replacing a file
   EXPECT_EQ(files_.asked[0].title, "保存AHRS数据日志");
   EXPECT_EQ(files_.asked[0].default_suffix, "csv");
+  // A program run from a folder it may write starts its dialogs there.
+  EXPECT_EQ(files_.asked[0].directory, QCoreApplication::applicationDirPath());
   EXPECT_TRUE(osc_->recorder.log_recording);
   EXPECT_TRUE(osc_->log_flush.Enabled());
 }
