@@ -137,7 +137,7 @@ QString OSC::PlayedText(const std::string& bytes) const {
 void OSC::ShowPlayedAttitude(const std::array<std::string, 6>& t) {
   const auto value = [](const std::string& text) { return format::ParseLeadingNumber(text); };
   ShowAttitude(value(t[0]), value(t[1]), value(t[2]), PlayedText(t[0]), PlayedText(t[1]),
-               PlayedText(t[2]));
+               PlayedText(t[2]), 1);
   ShowBarometer(value(t[3]), PlayedText(t[3]), value(t[4]), PlayedText(t[4]), PlayedText(t[5]));
 }
 
