@@ -12,6 +12,7 @@
 #include "station/maker_addresses.h"
 #include "views/attitude_indicator.h"
 #include "views/attitude_indicator_view.h"
+#include "widgets/centre_on_screen.h"
 #include "widgets/compass.h"
 #include "widgets/diamond_led.h"
 #include "widgets/label_instrument.h"
@@ -173,6 +174,7 @@ void OSC::BuildControls(Clock plot_clock) {
 
   BuildMenus();
   adjustSize();
+  widgets::CentreOnScreen(*this);
 }
 
 }  // namespace tarvel::main_window
