@@ -163,6 +163,10 @@ std::unique_ptr<csvlog::PlaybackBar> Forms::MakePlaybackBar() {
   QObject::connect(bar.get(), &PlaybackBar::speedChosen, w, &main_window::OSC::SetPlaybackSpeed);
   QObject::connect(bar.get(), &PlaybackBar::jumpRequested, w, &main_window::OSC::JumpToRow);
   QObject::connect(bar.get(), &PlaybackBar::stepRequested, w, &main_window::OSC::StepRow);
+  // Nothing could resume a playback paused once its bar is gone: closing the bar resumes it.
+  QObject::connect(bar.get(), &PlaybackBar::closed, w, [w] {
+    if (w->playback_paused()) w->PausePlayback(false);
+  });
   return bar;
 }
 

@@ -8,6 +8,7 @@
 #include "calib/quality_texts.h"
 #include "link/commands.h"
 #include "magfit/sample_csv.h"
+#include "settings/program_places.h"
 #include "widgets/number_texts.h"
 
 namespace tarvel::calib {
@@ -126,7 +127,7 @@ void hmc5883_calib::Command1_Click() {
 void hmc5883_calib::Command2_Click() {
   const QString path =
       files_.SaveFileName({.title = QStringLiteral("保存磁力计样本"),
-                           .directory = QString(),
+                           .directory = settings::FileDialogFolder(),
                            .default_suffix = QStringLiteral("csv"),
                            .filter = QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)")});
   if (path.isEmpty()) return;

@@ -1,5 +1,6 @@
 #include "log/playback_bar.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -95,6 +96,11 @@ void PlaybackBar::Refresh() {
   if (!row_slider->isSliderDown())
     row_slider->setValue(static_cast<int>(std::clamp<std::int64_t>(s.position, first, kMax)));
   refreshing_ = false;
+}
+
+void PlaybackBar::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  emit closed();
 }
 
 }  // namespace tarvel::csvlog

@@ -65,6 +65,11 @@ class PlaybackBar : public QWidget {
   void speedChosen(double speed);
   void jumpRequested(qint64 row);
   void stepRequested(int rows);
+  // The bar was closed (by its close box, or by its owner); the owner decides what follows.
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   std::function<PlaybackState()> state_;

@@ -232,12 +232,12 @@ void OSC::ShowSensorCounts(const std::array<QString, 9>& texts) {
 }
 
 void OSC::ShowAttitude(double yaw, double roll, double pitch, const QString& yaw_text,
-                       const QString& roll_text, const QString& pitch_text) {
+                       const QString& roll_text, const QString& pitch_text, double plot_divisor) {
   DrawAttitudeIndicator(Decimal(-roll), Decimal(pitch));
   iCompassX1->SetHeading(yaw);
-  PlotAppend(1, roll / GroupDivisor(0));
-  PlotAppend(2, pitch / GroupDivisor(0));
-  PlotAppend(0, yaw / GroupDivisor(0));
+  PlotAppend(1, roll / plot_divisor);
+  PlotAppend(2, pitch / plot_divisor);
+  PlotAppend(0, yaw / plot_divisor);
   Label19->setText(QStringLiteral("航向:") + yaw_text);
   Label20->setText(QStringLiteral("俯仰:") + pitch_text);
   Label21->setText(QStringLiteral("横滚:") + roll_text);
@@ -302,7 +302,8 @@ void OSC::display_time_Tick() {
   station::TelemetryState& t = station.telemetry;
   if (t.imu_new) {
     t.imu_new = false;
-    ShowAttitude(t.yaw, t.roll, t.pitch, Fixed(t.yaw, 1), Fixed(t.roll, 1), Fixed(t.pitch, 1));
+    ShowAttitude(t.yaw, t.roll, t.pitch, Fixed(t.yaw, 1), Fixed(t.roll, 1), Fixed(t.pitch, 1),
+                 GroupDivisor(0));
   }
   if (t.motion_new) {
     t.motion_new = false;

@@ -143,9 +143,11 @@ class OSC : public QMainWindow {
   void Decode_Motion(const link::MotionReport& motion);
 
   // --- What the live refresh and the log player both show
-  // Horizon, compass, plot channels 0..2, the angle read-outs and the 3D window's angles.
+  // Horizon, compass, plot channels 0..2, the angle read-outs and the 3D window's angles. The
+  // plot gets the angles divided by `plot_divisor`: the live refresh passes the attitude group's
+  // attenuation, the player 1 (played angles are plotted as recorded).
   void ShowAttitude(double yaw, double roll, double pitch, const QString& yaw_text,
-                    const QString& roll_text, const QString& pitch_text);
+                    const QString& roll_text, const QString& pitch_text, double plot_divisor);
   // Altitude bar and read-outs, thermometer and temperature read-outs, pressure read-out.
   void ShowBarometer(double altitude, const QString& altitude_text, double temperature,
                      const QString& temperature_text, const QString& pressure_text);
@@ -238,7 +240,7 @@ class OSC : public QMainWindow {
   widgets::RectLed* iLedRectangleX1;  // RXD
   widgets::RectLed* iLedRectangleX2;  // TXD
   widgets::SwitchLed* iSwitchLedX1;   // connect switch with its LED
-  QLabel* Label1;                     // playback time "记录时间: "
+  QLabel* Label1;                     // "回放时间", then the played row's "记录时间: ..."
 
   platform::Timer Timer_Getdata{200};  // one tick: deferred start-up
   platform::Timer display_time{40};    // instrument refresh
@@ -282,7 +284,6 @@ class OSC : public QMainWindow {
   QString PlayedText(const std::string& bytes) const;
   void ShowPlayedAttitude(const std::array<std::string, 6>& texts);
   void ShowPlayedSensors(const std::array<std::string, 9>& texts);
-  QString LogFolder() const;
   // A path the user chose in a file dialog, as the file code takes it.
   static std::filesystem::path PathOf(const QString& file) {
     return std::filesystem::path(file.toStdU16String());

@@ -49,8 +49,10 @@ void OSC::com_set_Click() {
   port_settings_text = MSComm.SettingsText();
   Show_msg(port_settings_text);
   if (show_commset) show_commset();
-  // Closed without a message of its own; the status report that follows says it.
-  if (MSComm.IsOpen()) station.session.ClosePort();
+  // Closed without a message of its own; the status report that follows says it. A port
+  // waiting to be reopened stays closed as well: reopened behind the window's back, it would
+  // refuse the port chosen there.
+  if (!station.reconnect.StopWaiting() && MSComm.IsOpen()) station.session.ClosePort();
   station.session.port_open_requested = false;
   ArmStatusReport();
 }

@@ -12,6 +12,7 @@
 #include "station/maker_addresses.h"
 #include "views/attitude_indicator.h"
 #include "views/attitude_indicator_view.h"
+#include "widgets/centre_on_screen.h"
 #include "widgets/compass.h"
 #include "widgets/diamond_led.h"
 #include "widgets/label_instrument.h"
@@ -168,11 +169,12 @@ void OSC::BuildControls(Clock plot_clock) {
   iSwitchLedX1 = Place(new widgets::SwitchLed(central), 980, 530, 190, 130);
   iSwitchLedX1->SetCaption(QStringLiteral("连接 AHRS"));
   Command5 = Place(new QPushButton(QStringLiteral("3D显示"), central), 816, 640, 150, 30);
-  Label1 = MakeLabel(central, QString(), 816, 680, 350);
+  Label1 = MakeLabel(central, QStringLiteral("回放时间"), 816, 680, 350);
   Label1->hide();
 
   BuildMenus();
   adjustSize();
+  widgets::CentreOnScreen(*this);
 }
 
 }  // namespace tarvel::main_window

@@ -1,17 +1,14 @@
 // OSC: recording telemetry to a CSV log and playing one back into the displays.
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include "format/lenient_number.h"
 #include "log/play_line.h"
 #include "main/osc.h"
 #include "platform/file_chooser.h"
-#include "settings/osc_ini_path.h"
+#include "settings/program_places.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -23,14 +20,6 @@ QString Shown(const QString& file) {
 }
 
 }  // namespace
-
-// The program's folder, as the logs have always been kept; the user's documents where that
-// folder cannot be written or is where the program is installed.
-QString OSC::LogFolder() const {
-  const QString program = QCoreApplication::applicationDirPath();
-  if (!settings::RunsInstalled() && QFileInfo(program).isWritable()) return program;
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
 
 // ---------------------------------------------------------------- recording
 
@@ -53,8 +42,9 @@ void OSC::savefi() {
   Show_msg(QStringLiteral("3. 保存的数据文件可以被回放，通过菜单 [打开数据]"));
   recorder.Stop();
   EndPlayback();
-  const QString file = files_.SaveFileName(
-      {QStringLiteral("保存AHRS数据日志"), LogFolder(), QStringLiteral("csv"), kCsvFilter});
+  const QString file =
+      files_.SaveFileName({QStringLiteral("保存AHRS数据日志"), settings::FileDialogFolder(),
+                           QStringLiteral("csv"), kCsvFilter});
   if (file.isEmpty()) return;
   std::string reason;
   const station::Resolutions& res = station.resolutions;
@@ -73,7 +63,7 @@ void OSC::opencsv_Click() {
   ClosePort();
   recorder.Stop();
   const QString file = files_.OpenFileName(
-      {QStringLiteral("打开AHRS数据文件"), LogFolder(), QString(), kCsvFilter});
+      {QStringLiteral("打开AHRS数据文件"), settings::FileDialogFolder(), QString(), kCsvFilter});
   if (file.isEmpty()) return;
   csvlog::PlaybackFile& log = playback;
   // A file that cannot be opened leaves a playback in progress as it was.
@@ -147,7 +137,7 @@ QString OSC::PlayedText(const std::string& bytes) const {
 void OSC::ShowPlayedAttitude(const std::array<std::string, 6>& t) {
   const auto value = [](const std::string& text) { return format::ParseLeadingNumber(text); };
   ShowAttitude(value(t[0]), value(t[1]), value(t[2]), PlayedText(t[0]), PlayedText(t[1]),
-               PlayedText(t[2]));
+               PlayedText(t[2]), 1);
   ShowBarometer(value(t[3]), PlayedText(t[3]), value(t[4]), PlayedText(t[4]), PlayedText(t[5]));
 }
 

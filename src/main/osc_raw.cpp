@@ -5,6 +5,7 @@
 
 #include "main/osc.h"
 #include "platform/file_chooser.h"
+#include "settings/program_places.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -14,8 +15,9 @@ const QString kCaptureFilter = QStringLiteral("原始数据 (*.tcap);;所有文�
 }  // namespace
 
 void OSC::raw_save_Click() {
-  const QString file = files_.SaveFileName(
-      {QStringLiteral("保存最近10分钟数据"), LogFolder(), QStringLiteral("tcap"), kCaptureFilter});
+  const QString file =
+      files_.SaveFileName({QStringLiteral("保存最近10分钟数据"), settings::FileDialogFolder(),
+                           QStringLiteral("tcap"), kCaptureFilter});
   if (file.isEmpty()) return;
   std::string reason;
   if (station.raw.SaveHistory(PathOf(file), &reason)) {
@@ -35,8 +37,9 @@ void OSC::raw_record_Click() {
                 : QStringLiteral("原始数据记录已停止，但写入失败: ") + QString::fromLocal8Bit(reason));
     return;
   }
-  const QString file = files_.SaveFileName(
-      {QStringLiteral("开始记录原始数据"), LogFolder(), QStringLiteral("tcap"), kCaptureFilter});
+  const QString file =
+      files_.SaveFileName({QStringLiteral("开始记录原始数据"), settings::FileDialogFolder(),
+                           QStringLiteral("tcap"), kCaptureFilter});
   if (file.isEmpty()) return;
   if (!station.raw.StartRecording(PathOf(file), &reason)) {
     Show_msg(QStringLiteral("原始数据文件: ") + QDir::toNativeSeparators(file) +

@@ -1,10 +1,10 @@
 #include "settings/osc_ini_path.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include "settings/program_places.h"
 
 namespace tarvel::settings {
 namespace {
@@ -18,23 +18,15 @@ std::filesystem::path ToPath(const QString& p) {
 }
 
 std::filesystem::path ChoosePath() {
-  const QString exe_dir = QCoreApplication::applicationDirPath();
-  const QString beside = QDir(exe_dir).filePath(QStringLiteral("OSC.ini"));
-  const QFileInfo file(beside);
-  // An installed program never writes beside itself, even when it could (run as root).
-  const bool usable =
-      !RunsInstalled() && (file.exists() ? file.isWritable() : QFileInfo(exe_dir).isWritable());
-  if (usable) return ToPath(beside);
-  const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  QDir().mkpath(config);
-  return ToPath(QDir(config).filePath(QStringLiteral("OSC.ini")));
+  const QString file = OscIniFile(SystemPlaces());
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  return ToPath(file);
 }
 
 }  // namespace
 
 bool RunsInstalled() {
-  return QDir(QCoreApplication::applicationDirPath()) ==
-         QDir(QStringLiteral(TARVEL_INSTALLED_BINDIR));
+  return RunsInstalled(SystemPlaces());
 }
 
 std::filesystem::path OscIniPath() {

@@ -1,7 +1,7 @@
 #pragma once
 // Where the settings file lives: beside the executable, or, where that folder is not writable
 // or is the folder the program is installed to (a package), in the user's configuration
-// folder. Reads and writes use the same place for the whole run.
+// folder (the rules: program_places.h). Reads and writes use the same place for the whole run.
 
 #include <filesystem>
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "station/maker_addresses.h"
+#include "widgets/centre_on_screen.h"
 
 namespace tarvel::windows {
 
@@ -74,6 +75,7 @@ Start::Start(std::function<void()> show_main, QWidget* parent)
   Label2->setGeometry(230, kPictureSize.height() + 4, 240, 22);
   Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   connect(&Timer1, &platform::Timer::tick, this, &Start::Timer1_Tick);
+  widgets::CentreOnScreen(*this);
 }
 
 bool Start::TranslucentForm(QWidget& frm, int TranslucenceLevel) {

@@ -109,5 +109,28 @@ TEST_F(FormsCsvTest, ThePlaybackBarFollowsAndControlsThePlayback) {
   EXPECT_EQ(forms_->find_playback_bar(), nullptr);
 }
 
+TEST_F(FormsCsvTest, ClosingTheBarLeavesThePlaybackRunningAtItsSpeed) {
+  const auto file = dir_ / "closed.csv";
+  std::ofstream(file, std::ios::binary) << "a,b,c,d,e,f,g\r\n1,0,0\r\n2,0,0\r\n3,0,0\r\n";
+  for (const bool paused : {true, false}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    files_.answers << QString::fromStdString(file.string());
+    osc().opencsv->trigger();
+    csvlog::PlaybackBar* bar = forms_->find_playback_bar();
+    ASSERT_NE(bar, nullptr);
+    emit bar->speed_list->activated(bar->speed_list->findData(2.0));
+    if (paused) bar->pause_button->click();
+    ASSERT_EQ(osc().Timer5.Enabled(), !paused);
+    bar->close();
+    SettleEvents();
+    EXPECT_EQ(forms_->find_playback_bar(), nullptr);
+    EXPECT_FALSE(osc().playback_paused());
+    EXPECT_TRUE(osc().Timer5.Enabled());
+    EXPECT_EQ(osc().Timer5.Interval(), 25);  // 2×
+    osc().Timer5_Tick();
+    EXPECT_EQ(osc().play_line_count, 1);
+  }
+}
+
 }  // namespace
 }  // namespace tarvel::app

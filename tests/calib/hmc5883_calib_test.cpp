@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -170,6 +171,8 @@ TEST_F(CalibWindowTest, SaveSamplesWritesTheSessionAsCsv) {
   DeliverTurning(3, 1.0);
   files_.answers = {path};
   window_.Command2_Click();
+  // Where the station's other file dialogs start: here, the test program's folder.
+  EXPECT_EQ(files_.asked[0].directory, QCoreApplication::applicationDirPath());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);

@@ -1,14 +1,19 @@
 // Recording telemetry to a CSV log through the main window, and playing logs back into it.
 
+#include <qcustomplot.h>
+
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "osc_test_fixture.h"
 #include "sim/report_encoder.h"
 #include "widgets/led_bar.h"
+#include "widgets/wave_plot.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -73,6 +78,12 @@ class OscCsvTest : public OscTest {
   void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
   }
+
+  // The newest point of a plot channel; NaN while it has none.
+  double LastPlotted(int channel) const {
+    auto data = osc_->iPlotX1->plot()->graph(channel)->data();
+    return data->isEmpty() ? std::nan("") : (data->constEnd() - 1)->value;
+  }
 };
 
 TEST_F(OscCsvTest, SavefiExplainsTheKindAsksToSaveAndReportsTheFile) {
@@ -91,6 +102,8 @@ TEST_F(OscCsvTest, SavefiExplainsTheKindAsksToSaveAndReportsTheFile) {
   EXPECT_TRUE(files_.asked_to_save[0]);  // the save dialog, which confirms replacing a file
   EXPECT_EQ(files_.asked[0].title, "保存AHRS数据日志");
   EXPECT_EQ(files_.asked[0].default_suffix, "csv");
+  // A program run from a folder it may write starts its dialogs there.
+  EXPECT_EQ(files_.asked[0].directory, QCoreApplication::applicationDirPath());
   EXPECT_TRUE(osc_->recorder.log_recording);
   EXPECT_TRUE(osc_->log_flush.Enabled());
 }
@@ -223,6 +236,31 @@ TEST_F(OscCsvTest, ACombinedRecordingPlaysBackEveryShownValue) {
   EXPECT_EQ(osc_->Label24->text(), "正在回放 第3帧");
   EXPECT_FALSE(osc_->Timer5.Enabled());
   EXPECT_FALSE(osc_->playback_active());
+}
+
+TEST_F(OscCsvTest, PlayedAnglesArePlottedAsRecordedAndSensorsAttenuated) {
+  StartUp();
+  osc_->Combo1->setCurrentIndex(1);  // "1/2": the live angles only
+  osc_->Combo4->setCurrentIndex(3);  // "1/10"
+  const auto file = Log("plot.csv");
+  WriteFile(file,
+            "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p\r\n"
+            "加速度分辨率: 16384LBS/g,陀螺仪分辨率: 32.8LBS/dps\r\n"
+            "180.0,-20.0,10.0,0,0,0,800,0,0,-2500,0,0,50,0,0,t\r\n");
+  Play(file);
+  osc_->Timer5_Tick();  // the resolution line: its first field is no number
+  EXPECT_EQ(osc_->iPlotX1->point_count(0), 1);
+  EXPECT_EQ(LastPlotted(0), 0);
+  osc_->Timer5_Tick();
+  struct Case {
+    int channel;
+    double value;
+  };
+  for (const Case& c : {Case{0, 180}, Case{1, -20}, Case{2, 10},  // not halved
+                        Case{3, 8}, Case{6, -25},                 // "1/100"
+                        Case{9, 5}}) {                            // "1/10"
+    EXPECT_DOUBLE_EQ(LastPlotted(c.channel), c.value) << "channel " << c.channel;
+  }
 }
 
 TEST_F(OscCsvTest, TheTitleSelectsTheLineHandler) {

@@ -99,14 +99,40 @@ TEST_F(OscReconnectTest, OperatingTheSwitchWhileWaitingStopsInsteadOfOpening) {
   EXPECT_TRUE(port_.IsOpen());
 }
 
-TEST_F(OscReconnectTest, PlaybackOrRecordingChosenWhileWaitingEndsTheWait) {
-  Lose();
-  osc_->savecsv_Click();  // closes the port for the kind chooser
-  EXPECT_FALSE(station().reconnect.waiting());
-  EXPECT_TRUE(LogLines().contains(">  已停止等待重新连接，端口保持关闭"));
-  devices_.devices = {Board("/dev/ttyUSB0")};
-  Looks(10);
-  EXPECT_FALSE(port_.IsOpen());
+TEST_F(OscReconnectTest, RecordingPlaybackOrPortSettingsChosenWhileWaitingEndTheWait) {
+  bool settings_shown = false;
+  osc_->show_commset = [&] { settings_shown = true; };
+  struct Case {
+    const char* name;
+    void (OSC::*choose)();
+  };
+  for (const Case& c : {Case{"记录", &OSC::savecsv_Click}, Case{"回放", &OSC::opencsv_Click},
+                        Case{"端口设置", &OSC::com_set_Click}}) {
+    SCOPED_TRACE(c.name);
+    if (!port_.IsOpen()) {  // opened again, as the user would
+      devices_.devices = {Board("/dev/ttyUSB0")};
+      osc_->iSwitchLedX1_Switched();
+      osc_->Timer4_Tick();
+      ASSERT_TRUE(port_.IsOpen());
+    }
+    Lose();
+    const auto stops = [&] { return LogLines().filter("已停止等待重新连接").size(); };
+    const auto stops_before = stops();
+    (osc_.get()->*c.choose)();  // the playback's file dialog is cancelled
+    EXPECT_FALSE(station().reconnect.waiting());
+    EXPECT_EQ(stops(), stops_before + 1);
+    devices_.devices = {Board("/dev/ttyUSB0")};
+    Looks(10);
+    EXPECT_FALSE(port_.IsOpen());
+  }
+  // The port settings then report the closed port, as when they close an open one.
+  EXPECT_TRUE(settings_shown);
+  osc_->Timer4_Tick();
+  EXPECT_EQ(LogLines().mid(LogLines().size() - 3),
+            QStringList({">  57600,n,8,1", ">  已停止等待重新连接，端口保持关闭",
+                         ">  已关闭 /dev/ttyUSB0 端口"}));
+  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已关闭");
+  EXPECT_FALSE(osc_->iSwitchLedX1->LedActive());
 }
 
 TEST_F(OscReconnectTest, IndistinguishableAdaptersAreReportedOnce) {

@@ -107,7 +107,8 @@ TEST_F(OscTest, ShowsItsFixedTexts) {
                                 "lamp: RXD",
                                 "lamp: TXD",
                                 "button: 连接 AHRS",
-                                "button: 3D显示"};
+                                "button: 3D显示",
+                                "label: 回放时间"};  // hidden until a playback starts
   EXPECT_EQ(test_support::WindowTexts(*osc_), expected);
 }
 

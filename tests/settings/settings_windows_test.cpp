@@ -89,12 +89,16 @@ TEST_F(CommSetTest, ChosenSettingsAreAppliedStoredAndReported) {
 }
 
 TEST_F(CommSetTest, DefaultsThenCancelChangeNothing) {
+  port_.SetPort(serial::PortName::Number(3));
   port_.SetLineSettings("9600,n,7,2");
   CommSet& w = Open();
-  w.Command1_Click();
-  EXPECT_EQ(w.Combo2->currentText(), "115200");
+  w.Command1->click();
+  EXPECT_EQ(QStringList({w.Combo1->currentText(), w.Combo2->currentText(), w.Combo3->currentText(),
+                         w.Combo4->currentText()}),
+            QStringList({"Com 1", "115200", "8 bits", "1 bit"}));
   w.Comm_set_C->click();
   EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(port_.port(), serial::PortName::Number(3));
   EXPECT_EQ(port_.line_settings().Text(), "9600,n,7,2");
   EXPECT_EQ(Stored("Settings"), "");
   EXPECT_TRUE(log_.isEmpty());
@@ -168,12 +172,16 @@ TEST_F(DataviewSetTest, AcceptsNumbersAndRefusesTheRest) {
   struct Case {
     const char* gyro;
     const char* acc;
-    const char* message;  // nullptr: accepted
+    const char* message;    // nullptr: accepted
+    double gyro_value = 0;  // in force when accepted
   };
   const Case cases[] = {
-      {"65.5", "8192", nullptr},
+      {"65.5", "8192", nullptr, 65.5},
+      {"-65.5", "8192", nullptr, -65.5},  // a sensor mounted the other way round
       {"abc", "8192", "无效的字符，请输入数字。"},
       {"65.5", "", "无效的字符，请输入数字。"},
+      {"1e400", "8192", "无效的字符，请输入数字。"},  // beyond the range of a number
+      {"65.5", "-1e999", "无效的字符，请输入数字。"},
       {"0", "8192", "分辨率不能为0，请输入非零的数字。"},
       {"65.5", " 0.0 ", "分辨率不能为0，请输入非零的数字。"},
   };
@@ -186,7 +194,7 @@ TEST_F(DataviewSetTest, AcceptsNumbersAndRefusesTheRest) {
     window_.view_set_init(c.gyro, c.acc);
     window_.Command1->click();
     if (c.message == nullptr) {
-      EXPECT_DOUBLE_EQ(station_.resolutions.GYRO_Resolution, 65.5);
+      EXPECT_DOUBLE_EQ(station_.resolutions.GYRO_Resolution, c.gyro_value);
       EXPECT_DOUBLE_EQ(station_.resolutions.ACC_Resolution, 8192);
       EXPECT_EQ(Stored("GYRO_Resolution"), c.gyro);
       EXPECT_EQ(Stored("ACC_Resolution"), c.acc);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QtTest/QTest>
 #include <cmath>
 
@@ -29,6 +30,13 @@ TEST(StartTest, ShowsItsTexts) {
             QStringList({"caption: 启动中.....", "label: 当前版本：Flight V 2.8",
                          "label: Powered By www.tarvel.example.com"}));
   EXPECT_FALSE(f.window->SplashPic->pixmap().isNull());
+}
+
+TEST(StartTest, ComesUpInTheMiddleOfItsScreen) {
+  StartFixture f;
+  f.window->show();
+  const QRect available = f.window->screen()->availableGeometry();
+  EXPECT_LE((f.window->frameGeometry().center() - available.center()).manhattanLength(), 1);
 }
 
 TEST(StartTest, FadesInHoldsFadesOutAndHandsOver) {
