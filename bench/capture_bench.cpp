@@ -4,16 +4,22 @@
 //    each iteration seeks to a random time. Iteration time: ReplaySerialPort::SeekTime until
 //    it returns, the displays then standing at that time; first_frame_ms_max is the longest
 //    time from the call to the first frame the session reports.
+//  BM_OpenOneHour/<cached>: capture::Reader::Open of the one-hour capture (the header, the
+//    footer, the walk of all 360,000 record headers that checks the index) and the first
+//    record; /0 with the file in the page cache, /1 with its pages dropped before each open.
 //  BM_ReplayDrift10x: ten minutes of capture at 10x on an injected clock that ticks every
 //    10 ms with jitter and stalls; drift_pct is how far the capture time delivered at the end
 //    is from 10x the clock's elapsed time, max_lag_ms the largest gap on the way.
 //  BM_ReplayFastThroughStation: "as fast as possible" through the main window offscreen, the
 //    replay's own timer and the window's timers on the event loop; frames per second.
 //  BM_History: station::RawCapture alone fed 2,000 frames a second in deliveries of 1 ms,
-//    15 minutes of stream on the session's clock; CPU per second of stream as a share of one
+//    15 minutes of stream on the session's clock, the port switched to 921,600 baud after the
+//    station was made (as the main window does); CPU per second of stream as a share of one
 //    core, and the ring's use against its bound.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -108,6 +114,33 @@ void BM_SeekOneHour(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekOneHour)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// Drops the file's pages from the page cache, as for a capture from an earlier day.
+void DropFromCache(const std::filesystem::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);  // written pages stay cached until they are on disk
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+void BM_OpenOneHour(benchmark::State& state) {
+  const std::filesystem::path& path = OneHour();
+  const bool uncached = state.range(0) != 0;
+  for (auto _ : state) {
+    if (uncached) {
+      state.PauseTiming();
+      DropFromCache(path);
+      state.ResumeTiming();
+    }
+    capture::Reader reader;
+    capture::Record record;
+    if (!reader.Open(path, nullptr) || reader.index_rebuilt() || !reader.Next(&record))
+      std::abort();
+    benchmark::DoNotOptimize(record);
+  }
+}
+BENCHMARK(BM_OpenOneHour)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 void BM_ReplayDrift10x(benchmark::State& state) {
   // Where each delivered byte's record ends in capture time.
   std::vector<std::pair<std::uint64_t, std::int64_t>> ends;  // (bytes so far, record time)
@@ -195,14 +228,15 @@ void BM_History(benchmark::State& state) {
   const TimedStream stream = MakeStream(ImuAndMotionOnly(1000), 10, 1);  // 2,000 frames a second
   for (auto _ : state) {
     test_support::FakeSerialPort port;
-    if (!port.SetLineSettings("921600,n,8,1")) std::abort();
     std::int64_t now = 0;
     station::LinkHealth health;
     station::LinkSession session(port, health, [&] { return now; });
     // The history alone: the session's own decoding of the port is not what is measured.
     QObject::disconnect(&port, nullptr, &session, nullptr);
     station::RawCapture raw(session);
-    const std::size_t bound = raw.history().capacity_bytes();
+    // The line comes after the station is made; the ring fits it at the first delivery.
+    if (!port.SetLineSettings("921600,n,8,1")) std::abort();
+    const std::size_t bound = station::RawCapture::HistoryBound(port.line_settings());
     std::size_t most = 0;
     const double cpu_before = ProcessCpuSeconds();
     constexpr int kRounds = 90;  // 15 minutes of stream: the window fills and then slides
@@ -221,7 +255,7 @@ void BM_History(benchmark::State& state) {
     state.counters["used_max_MB"] = static_cast<double>(most) / 1e6;
     state.counters["kept_s"] =
         static_cast<double>(now - raw.history().oldest_ns()) / static_cast<double>(kSecond);
-    if (most > bound) std::abort();
+    if (most > bound || raw.history().capacity_bytes() != bound) std::abort();
   }
   test_support::FakeSerialPort slow;  // the default line, 115200,n,8,1
   std::int64_t now = 0;

@@ -7,7 +7,9 @@
 // Besides the sanitizers' checks, the target aborts when
 // - a pass with Next gives records that do not lie one after another inside the file, a
 //   direction other than R or S, more bytes than a record may hold, or times that fall,
-// - the index points anywhere but at records of that pass, or its times fall,
+// - the index is anything but the first record of every second of that pass (whether the
+//   file's own index was taken or rebuilt), the duration is not the last record's time, or
+//   where the records end is not where the pass ended,
 // - SeekTime lands anywhere but at an index point (or the first record), or the records from
 //   there differ from those of the pass, or
 // - the records written again with the Writer do not read back the same, with a whole index.
@@ -51,9 +53,7 @@ void CheckFrom(Reader& reader, std::size_t size, const std::vector<Record>& pass
   const auto found = at.find(offset);
   Record record;
   if (found == at.end()) {
-    // Past the end, or an index that passed the reader's checks but points inside a record
-    // of the pass (or past damage at its start): only a forged table does that. Seeking there
-    // must still give whole records of the file.
+    // No record there (an empty pass): seeking must still give whole records of the file.
     if (reader.Next(&record)) {
       Check(offset == 0 || record.offset == offset);
       Check(record.offset + kRecordHeaderSize + record.bytes.size() <= size);
@@ -103,14 +103,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at[r.offset] = i;
   }
 
-  // The index: in order, inside the records; a rebuilt one at records of the pass.
+  // The index: the first record of every second of the pass, with its time.
   const auto& index = reader.index();
-  for (std::size_t i = 0; i < index.size(); ++i) {
-    Check(!reader.index_rebuilt() || at.count(index[i].second) == 1);
-    Check(i == 0 ||
-          (index[i].second > index[i - 1].second && index[i].first >= index[i - 1].first));
+  std::size_t point = 0;
+  for (std::size_t i = 0; i < pass.size(); ++i) {
+    if (i > 0 && pass[i].time_ns / 1'000'000'000 == pass[i - 1].time_ns / 1'000'000'000) continue;
+    Check(point < index.size() && index[point].second == pass[i].offset &&
+          index[point].first == pass[i].time_ns);
+    ++point;
   }
-  Check(pass.empty() || !index.empty() || !reader.index_rebuilt());
+  Check(point == index.size());
+  Check(reader.duration_ns() == (pass.empty() ? 0 : pass.back().time_ns));
+  Check(pass.empty() || reader.records_end() == end);
+  Check(reader.records_end() <= reader.records_limit() && reader.records_limit() <= size);
+  Check(reader.ends_early() == (reader.records_end() != reader.records_limit()));
 
   // Seeks by time: before the start, inside, at and past the end, and at times the input picks.
   std::vector<std::int64_t> times = {

@@ -38,6 +38,11 @@ bool SeekTo(std::FILE* file, std::uint64_t offset) {
 #endif
 }
 
+// The system's text for the last failure (an I/O error when the call did not say).
+std::string SystemReason() {
+  return std::strerror(errno != 0 ? errno : EIO);
+}
+
 bool IsKind(std::uint8_t kind) {
   return kind == static_cast<std::uint8_t>(Direction::kReceived) ||
          kind == static_cast<std::uint8_t>(Direction::kSent);
@@ -83,24 +88,30 @@ Writer::~Writer() {
 
 bool Writer::Open(const std::filesystem::path& path, const Header& header, std::string* error) {
   Close();
-  file_ = OpenFile(path, "wb");
-  if (!file_) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
   error_.clear();
-  pending_ = EncodeHeader(header);
-  written_ = 0;
-  last_time_ = 0;
-  next_index_time_ = 0;
-  index_.clear();
-  return Flush();
+  pending_.clear();
+  file_ = OpenFile(path, "wb");
+  if (file_) {
+    pending_ = EncodeHeader(header);
+    written_ = 0;
+    last_time_ = 0;
+    next_index_second_ = 0;
+    index_.clear();
+    if (Flush()) return true;
+    // The header could not be written (a full disk): nothing stays open.
+    std::fclose(file_);
+    file_ = nullptr;
+  } else {
+    error_ = SystemReason();
+  }
+  if (error) *error = error_;
+  return false;
 }
 
 void Writer::Note(std::int64_t time_ns, std::uint64_t offset) {
-  if (time_ns >= next_index_time_) {
+  if (time_ns / kIndexStepNs >= next_index_second_) {
     index_.emplace_back(time_ns, offset);
-    next_index_time_ = (time_ns / kIndexStepNs + 1) * kIndexStepNs;
+    next_index_second_ = time_ns / kIndexStepNs + 1;
   }
 }
 
@@ -135,10 +146,10 @@ bool Writer::Flush() {
   if (!pending_.empty()) {
     const std::size_t n = std::fwrite(pending_.data(), 1, pending_.size(), file_);
     written_ += n;
-    if (n != pending_.size() && error_.empty()) error_ = std::strerror(errno);
+    if (n != pending_.size() && error_.empty()) error_ = SystemReason();
     pending_.clear();
   }
-  if (std::fflush(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+  if (std::fflush(file_) != 0 && error_.empty()) error_ = SystemReason();
   return error_.empty();
 }
 
@@ -158,7 +169,7 @@ bool Writer::Close() {
   PutLe(tail, index_.size(), 8);
   pending_ = std::move(tail);
   Flush();
-  if (std::fclose(file_) != 0 && error_.empty()) error_ = std::strerror(errno);
+  if (std::fclose(file_) != 0 && error_.empty()) error_ = SystemReason();
   file_ = nullptr;
   return error_.empty();
 }
@@ -173,6 +184,9 @@ void Reader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   index_.clear();
+  file_size_ = first_record_ = records_end_ = records_limit_ = next_ = 0;
+  last_time_ = duration_ns_ = 0;
+  index_rebuilt_ = false;
 }
 
 bool Reader::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
@@ -190,7 +204,7 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return fail(std::strerror(EISDIR));
   file_ = OpenFile(path, "rb");
-  if (!file_) return fail(std::strerror(errno));
+  if (!file_) return fail(SystemReason());
   file_size_ = std::filesystem::file_size(path, ec);
   if (ec) return fail(ec.message());
 
@@ -214,20 +228,18 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error) {
   if (!text(header_.line_settings) || !text(header_.port_name))
     return fail("the capture's header is damaged");
   first_record_ = header_size;
-  index_rebuilt_ = !ReadIndex();
-  if (index_rebuilt_) ScanIndex();
+  Walk(ReadStoredIndex());
   SeekOffset(first_record_);
   return true;
 }
 
 bool Reader::RecordAt(std::uint64_t offset, Record* record, bool with_bytes) {
   std::uint8_t head[kRecordHeaderSize];
-  if (offset >= records_end_ && records_end_ != 0) return false;
+  if (offset >= records_end_) return false;
   if (!ReadAt(offset, head, sizeof head) || !IsKind(head[0])) return false;
   const auto size = GetLe(head + 9, 4);
   const std::uint64_t end = offset + kRecordHeaderSize + size;
-  if (size > kMaxRecordBytes || end > file_size_ || (records_end_ != 0 && end > records_end_))
-    return false;
+  if (size > kMaxRecordBytes || end > records_end_) return false;
   record->direction = static_cast<Direction>(head[0]);
   record->time_ns = static_cast<std::int64_t>(GetLe(head + 1, 8));
   record->offset = offset;
@@ -238,69 +250,70 @@ bool Reader::RecordAt(std::uint64_t offset, Record* record, bool with_bytes) {
   return true;
 }
 
-bool Reader::ReadIndex() {
+// The index table the footer points at, when footer and table agree; the records should then
+// end where it begins. Without a footer they should end at the end of the file.
+std::optional<Reader::Index> Reader::ReadStoredIndex() {
+  records_limit_ = file_size_;
   std::uint8_t footer[kFooterSize];
   if (file_size_ < first_record_ + kFooterSize ||
       !ReadAt(file_size_ - kFooterSize, footer, sizeof footer) ||
       !std::equal(kIndexMagic.begin(), kIndexMagic.end(), footer,
                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
-    return false;
+    return std::nullopt;
   const std::uint64_t index_offset = GetLe(footer + 8, 8);
   const std::uint64_t count = GetLe(footer + 16, 8);
   if (index_offset < first_record_ || index_offset > file_size_ - kFooterSize ||
       count > (file_size_ - kFooterSize - index_offset) / 16 ||
       index_offset + 9 + count * 16 != file_size_ - kFooterSize)
-    return false;
+    return std::nullopt;
   std::vector<std::uint8_t> table(9 + count * 16);
   if (!ReadAt(index_offset, table.data(), table.size()) || table[0] != 'X' ||
       GetLe(table.data() + 1, 8) != count)
-    return false;
-  std::vector<std::pair<std::int64_t, std::uint64_t>> index;
+    return std::nullopt;
+  records_limit_ = index_offset;
+  Index index(count);
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto time = static_cast<std::int64_t>(GetLe(table.data() + 9 + 16 * i, 8));
-    const auto offset = GetLe(table.data() + 17 + 16 * i, 8);
-    if (offset < first_record_ || offset >= index_offset ||
-        (!index.empty() && (offset <= index.back().second || time < index.back().first)))
-      return false;
-    index.emplace_back(time, offset);
+    index[i].first = static_cast<std::int64_t>(GetLe(table.data() + 9 + 16 * i, 8));
+    index[i].second = GetLe(table.data() + 17 + 16 * i, 8);
   }
-  records_end_ = index_offset;
-  // Every entry must point at a record of its time.
-  for (const auto& [time, offset] : index) {
-    Record record;
-    if (!RecordAt(offset, &record, false) || record.time_ns != time) return false;
-  }
-  index_ = std::move(index);
-  // The last record's time, for the duration: from the last index point on.
-  Record record;
-  std::uint64_t at = index_.empty() ? first_record_ : index_.back().second;
-  std::int64_t last = index_.empty() ? 0 : index_.back().first;
-  while (RecordAt(at, &record, false)) {
-    last = std::max(last, record.time_ns);
-    at = next_;
-  }
-  if (at != records_end_) return false;  // the records do not end where the index starts
-  duration_ns_ = last;
-  return true;
+  return index;
 }
 
-void Reader::ScanIndex() {
-  index_.clear();
-  records_end_ = 0;
-  Record record;
+// Follows the records from the first as far as they are whole and inside records_limit_,
+// reading the file a block at a time, and notes the first record of every second of their
+// times (as read: never falling), as the writer does. The file's own index is sound when it is
+// exactly that list and the records fill the space before it; otherwise the list built here
+// stands in for it.
+void Reader::Walk(const std::optional<Index>& stored) {
+  constexpr std::uint64_t kBlockSize = 1 << 20;
+  Index built;
+  std::vector<std::uint8_t> block;
+  std::uint64_t block_at = 0;  // file offset of block[0]
   std::uint64_t at = first_record_;
   std::int64_t last = 0;
-  std::int64_t next_point = 0;
-  while (RecordAt(at, &record, false)) {
-    last = std::max(last, record.time_ns);
-    if (last >= next_point) {
-      index_.emplace_back(last, at);
-      next_point = (last / kIndexStepNs + 1) * kIndexStepNs;
+  std::int64_t next_second = 0;
+  while (records_limit_ - at >= kRecordHeaderSize) {
+    if (at + kRecordHeaderSize > block_at + block.size()) {
+      block.resize(static_cast<std::size_t>(std::min(kBlockSize, records_limit_ - at)));
+      if (!ReadAt(at, block.data(), block.size())) break;
+      block_at = at;
     }
-    at = next_;
+    const std::uint8_t* head = block.data() + (at - block_at);
+    const std::uint64_t size = GetLe(head + 9, 4);
+    if (!IsKind(head[0]) || size > kMaxRecordBytes ||
+        size > records_limit_ - at - kRecordHeaderSize)
+      break;
+    last = std::max(last, static_cast<std::int64_t>(GetLe(head + 1, 8)));
+    if (last / kIndexStepNs >= next_second) {
+      built.emplace_back(last, at);
+      next_second = last / kIndexStepNs + 1;
+    }
+    at += kRecordHeaderSize + size;
   }
   records_end_ = at;
   duration_ns_ = last;
+  index_rebuilt_ = !stored || *stored != built || records_end_ != records_limit_;
+  index_ = std::move(built);
 }
 
 bool Reader::Next(Record* record) {

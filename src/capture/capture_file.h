@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
+  // Creates the file and writes the header; false, with the system's reason (also in error()),
+  // when either fails, and then nothing is left open.
   bool Open(const std::filesystem::path& path, const Header& header, std::string* error);
   // Appends one record; times earlier than the last are written as the last.
   void Append(Direction direction, std::int64_t time_ns, std::span<const std::uint8_t> bytes);
@@ -75,14 +78,18 @@ class Writer {
   std::string pending_;
   std::uint64_t written_ = 0;  // bytes in the file so far
   std::int64_t last_time_ = 0;
-  std::int64_t next_index_time_ = 0;
+  std::int64_t next_index_second_ = 0;  // the next index point: the first record of this second
   std::vector<std::pair<std::int64_t, std::uint64_t>> index_;
   std::string error_;
 };
 
-// Reads a capture: its header, its records in order, and a seek by time through the index
-// (rebuilt by a scan when the file has none or a damaged one). Damage ends the records: a
-// record with an unknown kind or a length past the end is where the readable part stops.
+// Reads a capture: its header, its records in order, and a seek by time through the index.
+// Opening reads the chain of record headers once, from the first record to the index (or the
+// end of the file), in large blocks, and lists the first record of every second on the way.
+// The file's index is whole when it is exactly that list and the chain ends where the index
+// begins; otherwise the walk's list stands in for it (index_rebuilt()). Damage ends the
+// records: a record with an unknown kind or a length past the end (or past the index) is where
+// the readable part stops (ends_early()).
 // Times that go backwards are read as the time before them.
 class Reader {
  public:
@@ -96,8 +103,17 @@ class Reader {
   void Close();
 
   const Header& header() const { return header_; }
-  // Whether the index was rebuilt (the file was not closed properly, or its index is damaged).
+  // Whether the index was rebuilt (the file was not closed properly, or its index is damaged or
+  // does not fit the records).
   bool index_rebuilt() const { return index_rebuilt_; }
+  // Whether the records stop before the index (or the end of a file without one): a damaged
+  // record, or one cut off. Everything before records_end() reads.
+  bool ends_early() const { return records_end_ != records_limit_; }
+  // Where the readable records end, and where they should have ended (the index's start, or
+  // the end of the file).
+  std::uint64_t records_end() const { return records_end_; }
+  std::uint64_t records_limit() const { return records_limit_; }
+  std::uint64_t file_size() const { return file_size_; }
   // The time of the last readable record.
   std::int64_t duration_ns() const { return duration_ns_; }
   const std::vector<std::pair<std::int64_t, std::uint64_t>>& index() const { return index_; }
@@ -111,9 +127,11 @@ class Reader {
   void SeekOffset(std::uint64_t offset);
 
  private:
+  using Index = std::vector<std::pair<std::int64_t, std::uint64_t>>;
+
   bool ReadAt(std::uint64_t offset, void* data, std::size_t size);
-  bool ReadIndex();
-  void ScanIndex();
+  std::optional<Index> ReadStoredIndex();
+  void Walk(const std::optional<Index>& stored);
   bool RecordAt(std::uint64_t offset, Record* record, bool with_bytes);
 
   std::FILE* file_ = nullptr;
@@ -121,6 +139,7 @@ class Reader {
   std::uint64_t file_size_ = 0;
   std::uint64_t first_record_ = 0;
   std::uint64_t records_end_ = 0;
+  std::uint64_t records_limit_ = 0;
   std::uint64_t next_ = 0;
   std::int64_t last_time_ = 0;
   std::int64_t duration_ns_ = 0;

@@ -80,6 +80,17 @@ void HistoryRing::Add(Direction direction, std::int64_t time_ns,
   Expire(time_ns);
 }
 
+void HistoryRing::Resize(std::size_t capacity_bytes) {
+  capacity_bytes = std::max<std::size_t>(capacity_bytes, kRecordHeaderSize + 1);
+  if (capacity_bytes == ring_.size()) return;
+  while (records_ > 0 && used_ > capacity_bytes)
+    DropOldest();
+  std::vector<std::uint8_t> ring(capacity_bytes);
+  Read(begin_, ring.data(), used_);
+  ring_.swap(ring);
+  begin_ = 0;
+}
+
 void HistoryRing::Expire(std::int64_t now_ns) {
   while (records_ > 0 && oldest_ns_ < now_ns - window_ns_)
     DropOldest();

@@ -26,6 +26,9 @@ class HistoryRing {
   // Adds one delivery at `time_ns` (the station's steady clock); earlier times count as the
   // last one. A delivery larger than the whole ring keeps only its newest bytes.
   void Add(Direction direction, std::int64_t time_ns, std::span<const std::uint8_t> bytes);
+  // Gives the ring room for `capacity_bytes`, keeping its records in order: all of them when it
+  // grows, the newest that fit when it shrinks. One new allocation; the old one is freed.
+  void Resize(std::size_t capacity_bytes);
   // Drops what is older than the window before `now_ns`.
   void Expire(std::int64_t now_ns);
   void Clear();

@@ -12,33 +12,49 @@ constexpr double kDeliveriesPerSecond = 200;
 }  // namespace
 
 RawCapture::RawCapture(LinkSession& session, QObject* parent)
-    : QObject(parent), session_(session), port_(session.port()) {
-  FitHistoryToLine();
+    : QObject(parent),
+      session_(session),
+      port_(session.port()),
+      history_line_(port_.line_settings()),
+      history_bound_(HistoryBound(history_line_)),
+      history_(history_bound_) {
   connect(&port_, &platform::SerialPort::bytesReceived, this, &RawCapture::OnReceived);
-  connect(&flush_, &platform::Timer::tick, this, [this] {
-    if (!recorder_.Flush() && !failure_told_) {
-      failure_told_ = true;
-      emit recordingFailed(QString::fromLocal8Bit(recorder_.error()));
-    }
-  });
+  connect(&flush_, &platform::Timer::tick, this, &RawCapture::FlushRecording);
 }
 
 RawCapture::~RawCapture() = default;
 
-// Ten minutes at the line's full rate; a faster line gets a larger ring (the history so far
-// goes with the old one).
+std::size_t RawCapture::HistoryBound(const serial::LineSettings& line) {
+  return capture::HistoryRing::CapacityFor(line.baud / line.BitsPerCharacter(),
+                                           kDeliveriesPerSecond);
+}
+
+void RawCapture::FlushRecording() {
+  if (!recorder_.Flush() && !failure_told_) {
+    failure_told_ = true;
+    emit recordingFailed(QString::fromLocal8Bit(recorder_.error()));
+  }
+}
+
+// Ten minutes at the full rate of the line in force. Growing keeps everything; shrinking waits
+// until what the ring holds fits, so a change of line never costs history inside the window.
 void RawCapture::FitHistoryToLine() {
   const serial::LineSettings& line = port_.line_settings();
-  const double rate = line.baud / line.BitsPerCharacter();
-  if (history_ && rate <= history_rate_) return;
-  history_rate_ = rate;
-  history_ = std::make_unique<capture::HistoryRing>(
-      capture::HistoryRing::CapacityFor(rate, kDeliveriesPerSecond));
+  if (line != history_line_) {
+    history_line_ = line;
+    history_bound_ = HistoryBound(line);
+  }
+  const std::size_t capacity = history_.capacity_bytes();
+  if (history_bound_ > capacity ||
+      (history_bound_ < capacity && history_.used_bytes() <= history_bound_))
+    history_.Resize(history_bound_);
 }
 
 void RawCapture::Add(capture::Direction direction, std::span<const std::uint8_t> bytes) {
+  if (port_.IsReplay()) return;  // a recording played back, not the line
+  FitHistoryToLine();
   const std::int64_t now = session_.Now();
-  history_->Add(direction, now, bytes);
+  history_.Add(direction, now, bytes);
   if (recorder_.is_open()) recorder_.Append(direction, now - recording_start_ns_, bytes);
 }
 
@@ -61,11 +77,11 @@ capture::Header RawCapture::HeaderNow(std::int64_t start_ns) const {
 }
 
 bool RawCapture::SaveHistory(const std::filesystem::path& path, std::string* error) {
-  history_->Expire(session_.Now());
-  const std::int64_t start = history_->records() > 0 ? history_->oldest_ns() : session_.Now();
+  history_.Expire(session_.Now());
+  const std::int64_t start = history_.records() > 0 ? history_.oldest_ns() : session_.Now();
   capture::Writer writer;
   if (!writer.Open(path, HeaderNow(start), error)) return false;
-  writer.AppendEncoded(history_->Encoded(start));
+  writer.AppendEncoded(history_.Encoded(start));
   if (!writer.Close()) {
     if (error) *error = writer.error();
     return false;
@@ -74,7 +90,6 @@ bool RawCapture::SaveHistory(const std::filesystem::path& path, std::string* err
 }
 
 bool RawCapture::StartRecording(const std::filesystem::path& path, std::string* error) {
-  FitHistoryToLine();
   recording_start_ns_ = session_.Now();
   if (!recorder_.Open(path, HeaderNow(recording_start_ns_), error)) return false;
   failure_told_ = false;

@@ -3,17 +3,25 @@
 // the last ten minutes are always kept in memory (a ring bounded by ten minutes at the line
 // rate) and can be saved as a capture; a recording writes every delivery to a capture file for
 // as long as the user wants, on disk at least once a second.
+//
+// Only the line to a board is kept: while the station's port plays a replay (IsReplay()), its
+// bytes are not what crossed the line and neither the history nor a recording takes them.
+//
+// The ring is sized for the line in force at each delivery (the port may be opened, or its
+// settings changed, at any time after the station is made): a faster line makes it grow at
+// once, keeping what it holds; after a slower one it shrinks once what it holds fits, so
+// nothing inside the ten minutes is dropped for the change.
 
 #include <QObject>
 #include <QString>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
 
 #include "capture/capture_file.h"
 #include "capture/history_ring.h"
 #include "platform/timer.h"
+#include "serial/line_settings.h"
 
 namespace tarvel::platform {
 class SerialPort;
@@ -36,12 +44,20 @@ class RawCapture : public QObject {
 
   // Saves the history as a capture; false, with the reason, when the file cannot be written.
   bool SaveHistory(const std::filesystem::path& path, std::string* error);
+  // Starts recording into `path`; false, with the system's reason, when the file cannot be
+  // created or its header written, and then nothing records.
   bool StartRecording(const std::filesystem::path& path, std::string* error);
   // Ends the recording; false, with the reason, when a write failed on the way.
   bool StopRecording(std::string* error);
   bool recording() const { return recorder_.is_open(); }
 
-  const capture::HistoryRing& history() const { return *history_; }
+  const capture::HistoryRing& history() const { return history_; }
+  // The ring's size for ten minutes of `line` at its full rate.
+  static std::size_t HistoryBound(const serial::LineSettings& line);
+
+  // Writes what the recording collected (the flush timer calls it at least once a second).
+  void FlushRecording();
+  const platform::Timer& flush_timer() const { return flush_; }
 
  signals:
   void recordingFailed(const QString& reason);  // once per recording, the first failed write
@@ -54,8 +70,9 @@ class RawCapture : public QObject {
 
   LinkSession& session_;
   platform::SerialPort& port_;
-  std::unique_ptr<capture::HistoryRing> history_;
-  double history_rate_ = 0;  // bytes a second the ring was sized for
+  serial::LineSettings history_line_;  // the line the ring was last fitted to
+  std::size_t history_bound_;          // its bound
+  capture::HistoryRing history_;
   capture::Writer recorder_;
   std::int64_t recording_start_ns_ = 0;
   bool failure_told_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,8 +40,8 @@ class CaptureTest : public ::testing::Test {
   }
   void WriteScript() {
     Writer writer;
-    ASSERT_TRUE(writer.Open(file_, {"57600,e,8,1", "/dev/ttyUSB0", 1'700'000'000 * kSecond},
-                            nullptr));
+    ASSERT_TRUE(
+        writer.Open(file_, {"57600,e,8,1", "/dev/ttyUSB0", 1'700'000'000 * kSecond}, nullptr));
     for (const Written& r : Script())
       writer.Append(r.direction, r.time_ns, r.bytes);
     ASSERT_TRUE(writer.Close());
@@ -92,23 +93,43 @@ TEST_F(CaptureTest, DamagedFilesReadAsFarAsTheyAreWhole) {
   const std::string whole = Contents();
   Reader reference;
   ASSERT_TRUE(reference.Open(file_, nullptr));
-  const std::size_t all = ReadAll(reference).size();
+  const std::vector<Record> all = ReadAll(reference);
   reference.Close();
   const std::size_t index_at = whole.size() - kFooterSize - 9 - 5 * 16;
+  const auto put_le = [](std::string& bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i)
+      bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
   struct Case {
     const char* name;
     std::string bytes;
     std::size_t records;  // readable
+    bool ends_early;
   };
   std::string bad_index = whole;
   bad_index[index_at + 9 + 16 + 8] ^= 0x40;  // an offset in the index
   std::string long_record = whole.substr(0, index_at);
   long_record[long_record.size() - 29 - 1] = '\x7f';  // last record's length: far past the end
+  // Record 6 (1.25 s), before the last index point, says it runs past the end of the file;
+  // the index itself is whole and every entry still points at a record of its time.
+  std::string long_inside = whole;
+  put_le(long_inside, all[6].offset + 9, 100'000, 4);
+  std::string bad_kind = whole;
+  bad_kind[all[6].offset] = 'Q';
+  // The entry of second 2 moved on to the next record (2.25 s), with that record's time: a
+  // record of its time, but not the first of its second.
+  std::string moved_entry = whole;
+  ASSERT_EQ(all[11].time_ns, 2 * kSecond + kSecond / 4);
+  put_le(moved_entry, index_at + 9 + 2 * 16, static_cast<std::uint64_t>(all[11].time_ns), 8);
+  put_le(moved_entry, index_at + 9 + 2 * 16 + 8, all[11].offset, 8);
   const Case cases[] = {
-      {"no index (not closed)", whole.substr(0, index_at), all},
-      {"cut inside the last record", whole.substr(0, index_at - 3), all - 1},
-      {"damaged index", bad_index, all},
-      {"a length past the end", long_record, all - 1},
+      {"no index (not closed)", whole.substr(0, index_at), all.size(), false},
+      {"cut inside the last record", whole.substr(0, index_at - 3), all.size() - 1, true},
+      {"damaged index", bad_index, all.size(), false},
+      {"a length past the end", long_record, all.size() - 1, true},
+      {"a length past the end before the last index point", long_inside, 6, true},
+      {"an unknown direction before the last index point", bad_kind, 6, true},
+      {"an index entry not at the first record of its second", moved_entry, all.size(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,9 +137,28 @@ TEST_F(CaptureTest, DamagedFilesReadAsFarAsTheyAreWhole) {
     Reader reader;
     ASSERT_TRUE(reader.Open(file_, nullptr));
     EXPECT_TRUE(reader.index_rebuilt());
-    EXPECT_EQ(ReadAll(reader).size(), c.records);
-    EXPECT_FALSE(reader.index().empty());
+    EXPECT_EQ(reader.ends_early(), c.ends_early);
+    const std::vector<Record> records = ReadAll(reader);
+    ASSERT_EQ(records.size(), c.records);
+    const Record& last = records.back();
+    EXPECT_EQ(reader.records_end(), last.offset + kRecordHeaderSize + last.bytes.size());
+    EXPECT_EQ(reader.duration_ns(), last.time_ns);
+    // The index points only at records that read, the first of each second.
+    ASSERT_FALSE(reader.index().empty());
+    for (const auto& [time, offset] : reader.index()) {
+      const auto found = std::find_if(records.begin(), records.end(),
+                                      [&](const Record& r) { return r.offset == offset; });
+      ASSERT_NE(found, records.end());
+      EXPECT_EQ(found->time_ns, time);
+      EXPECT_TRUE(found == records.begin() || std::prev(found)->time_ns / kSecond < time / kSecond);
+    }
   }
+  Replace(whole);
+  Reader reader;
+  ASSERT_TRUE(reader.Open(file_, nullptr));
+  EXPECT_FALSE(reader.index_rebuilt());
+  EXPECT_FALSE(reader.ends_early());
+  EXPECT_EQ(reader.records_end(), index_at);
 }
 
 TEST_F(CaptureTest, TimesGoingBackwardsReadAsTheTimeBefore) {
@@ -136,8 +176,8 @@ TEST_F(CaptureTest, TimesGoingBackwardsReadAsTheTimeBefore) {
 }
 
 TEST_F(CaptureTest, FilesThatAreNoCapturesAreRefusedWithAReason) {
-  for (const std::string& bytes : {std::string(), std::string("A5 5A not a capture"),
-                                   std::string(kMagic) + "\x01"}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("A5 5A not a capture"), std::string(kMagic) + "\x01"}) {
     Replace(bytes);
     Reader reader;
     std::string why;
@@ -148,6 +188,21 @@ TEST_F(CaptureTest, FilesThatAreNoCapturesAreRefusedWithAReason) {
   std::string why;
   EXPECT_FALSE(reader.Open(scratch_.path() / "missing.tcap", &why));
   EXPECT_FALSE(why.empty());
+}
+
+TEST_F(CaptureTest, AFailedOpenLeavesNothingOpenAndSaysWhy) {
+  for (const std::filesystem::path& path :
+       {std::filesystem::path("/dev/full"), scratch_.path() / "missing" / "a.tcap"}) {
+    SCOPED_TRACE(path.string());
+    Writer writer;
+    std::string why;
+    EXPECT_FALSE(writer.Open(path, {}, &why));
+    EXPECT_FALSE(writer.is_open());
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(writer.error(), why);
+    writer.Append(Direction::kReceived, 0, Bytes{1});
+    EXPECT_FALSE(writer.Close());  // nothing was open; the failure stands
+  }
 }
 
 TEST(HistoryRingTest, KeepsExactlyTheLastTenMinutes) {
@@ -172,6 +227,25 @@ TEST(HistoryRingTest, NeverGrowsPastItsBoundAndSavesAsACapture) {
   EXPECT_EQ(ring.records(), 1000u / (kRecordHeaderSize + 40));
   ring.Add(Direction::kReceived, 100 * kSecond, Bytes(5000, 7));  // larger than the ring
   EXPECT_EQ(ring.records(), 1u);
+
+  // Resized, the ring keeps its records in order: all of them when it grows, the newest
+  // that fit when it shrinks.
+  HistoryRing ring2(200);
+  for (int i = 0; i < 10; ++i)  // 7 records of 27 bytes fit; the ring has wrapped
+    ring2.Add(Direction::kReceived, i * kSecond, Bytes(14, static_cast<std::uint8_t>(i)));
+  ASSERT_EQ(ring2.records(), 7u);
+  const std::string before = ring2.Encoded(0);
+  ring2.Resize(1000);
+  EXPECT_EQ(ring2.capacity_bytes(), 1000u);
+  EXPECT_EQ(ring2.Encoded(0), before);
+  ring2.Add(Direction::kSent, 10 * kSecond, Bytes(14, 10));
+  EXPECT_EQ(ring2.records(), 8u);
+  ring2.Resize(3 * 27);
+  std::string newest = before.substr(5 * 27);  // seconds 8 and 9
+  AppendRecord(newest, Direction::kSent, 10 * kSecond, Bytes(14, 10));
+  EXPECT_EQ(ring2.records(), 3u);
+  EXPECT_EQ(ring2.oldest_ns(), 8 * kSecond);
+  EXPECT_EQ(ring2.Encoded(0), newest);
 
   test_support::ScratchDir dir("tarvel_history_");
   const auto file = dir.path() / "h.tcap";

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,26 @@ TEST_F(DecodeCaptureTest, DamagedCapturesDecodeWhatTheyHold) {
   r = Run(Quoted(path));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, ImuLineAt(1) + ImuLineAt(2));
+
+  // The second of three records, one a second, says it runs past the end of the file: the
+  // index still points at records of their times, but the records end at the damage.
+  const auto damaged = dir_ / "damaged.tcap";
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  Capture("damaged.tcap",
+          {{R, 0, kImuFrame}, {R, kSecond, kImuFrame}, {R, 2 * kSecond, kImuFrame}});
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(header_size + 13 + 20 + 9));
+    file.write("\x00\x00\x01\x00", 4);  // 65,536 bytes
+  }
+  r = Run(Quoted(damaged));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ImuLineAt(0));
+  EXPECT_THAT(r.err, HasSubstr("damaged.tcap: the capture's records end early, at byte " +
+                               std::to_string(header_size + 33) + " of " +
+                               std::to_string(header_size + 3 * 33) +
+                               " (a damaged or cut-off record); read its first 0.000 s"));
+  EXPECT_THAT(r.err, HasSubstr("no whole index"));
 
   // Only the magic: not a whole header; reported, and the next input is still decoded.
   const std::string magic_only =

@@ -232,8 +232,16 @@ class Decoder {
       Complain(name, error);
       return Result::kInputFailed;
     }
+    // Still decoded: a recording cut off by a crash reads up to its last whole record.
+    if (reader.ends_early()) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f", reader.duration_ns() / 1e9);
+      Complain(name, "the capture's records end early, at byte " +
+                         std::to_string(reader.records_end()) + " of " +
+                         std::to_string(reader.records_limit()) +
+                         " (a damaged or cut-off record); read its first " + seconds + " s");
+    }
     if (reader.index_rebuilt()) {
-      // Still decoded: a recording cut off by a crash reads up to its last whole record.
       Complain(name,
                "the capture has no whole index (cut off or damaged); read to its last "
                "whole record");

@@ -1,0 +1,155 @@
+// The main window's raw data menu: "保存最近10分钟数据", "开始记录原始数据" and
+// "停止记录原始数据" with the file chooser, what the log says, and the history fitted to the
+// line the settings file gives.
+
+#include <unistd.h>
+
+#include <QAction>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+
+#include "capture/capture_file.h"
+#include "osc_test_fixture.h"
+#include "sim/report_encoder.h"
+
+namespace tarvel::main_window {
+namespace {
+
+std::vector<std::uint8_t> ImuFrame(float yaw) {
+  link::ImuReport r;
+  r.yaw = yaw;
+  return sim::EncodeCleanFrame(r);
+}
+
+QString Reason(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::vector<capture::Record> ReadCapture(const std::filesystem::path& path) {
+  capture::Reader reader;
+  std::string why;
+  EXPECT_TRUE(reader.Open(path, &why)) << why;
+  std::vector<capture::Record> records;
+  for (capture::Record r; reader.Next(&r);)
+    records.push_back(r);
+  return records;
+}
+
+class OscRawTest : public OscTest {
+ protected:
+  void SetUp() override {
+    OscTest::SetUp();
+    StartUp();
+  }
+  QString File(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
+  QString LastLine() const { return LogLines().back(); }
+};
+
+TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
+  Deliver(ImuFrame(1));
+  const QString full = QStringLiteral("/dev/full");
+  const QString missing = File("missing/x.tcap");
+  struct Step {
+    const char* name;
+    bool record;  // "开始记录原始数据" / "停止记录原始数据", else "保存最近10分钟数据"
+    QString answer;  // the file chosen; empty: cancelled, or no question expected
+    bool asked;
+    QString log;  // the line the log gains; empty: none
+    bool recording_after;
+  };
+  const Step steps[] = {
+      {"save, cancelled", false, {}, true, {}, false},
+      {"save", false, File("last.tcap"), true, "最近10分钟的原始数据已保存到: " + File("last.tcap"),
+       false},
+      {"save into a missing folder", false, missing, true,
+       "原始数据保存失败: " + missing + " 原因: " + Reason(ENOENT), false},
+      {"save onto a full disk", false, full, true,
+       "原始数据保存失败: " + full + " 原因: " + Reason(ENOSPC), false},
+      {"record, cancelled", true, {}, true, {}, false},
+      {"record into a missing folder", true, missing, true,
+       "原始数据文件: " + missing + " 创建失败！原因: " + Reason(ENOENT), false},
+      {"record onto a full disk", true, full, true,
+       "原始数据文件: " + full + " 创建失败！原因: " + Reason(ENOSPC), false},
+      // After a failed start the item still starts a recording: it asks for the file.
+      {"record", true, File("rec.tcap"), true, "开始记录原始数据: " + File("rec.tcap"), true},
+      {"stop", true, {}, false, "原始数据记录已停止", false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto questions = files_.asked.size();
+    const auto lines = LogLines().size();
+    if (!step.answer.isEmpty()) files_.answers << step.answer;
+    if (step.record) {
+      osc_->raw_record_Click();
+    } else {
+      osc_->raw_save_Click();
+    }
+    files_.answers.clear();
+    ASSERT_EQ(files_.asked.size(), questions + (step.asked ? 1 : 0));
+    if (step.asked) {
+      EXPECT_EQ(files_.asked.back().title, step.record ? "开始记录原始数据" : "保存最近10分钟数据");
+      EXPECT_TRUE(files_.asked_to_save.back());
+      EXPECT_EQ(files_.asked.back().default_suffix, "tcap");
+    }
+    if (step.log.isEmpty()) {
+      EXPECT_EQ(LogLines().size(), lines);
+    } else {
+      EXPECT_EQ(LastLine(), ">  " + step.log);
+    }
+    EXPECT_EQ(station().raw.recording(), step.recording_after);
+    EXPECT_EQ(osc_->raw_record->text(),
+              step.recording_after ? "停止记录原始数据" : "开始记录原始数据");
+    if (step.recording_after) Deliver(ImuFrame(2));
+  }
+  const auto last = ReadCapture(dir_ / "last.tcap");
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0].bytes, ImuFrame(1));
+  const auto recorded = ReadCapture(dir_ / "rec.tcap");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].bytes, ImuFrame(2));
+}
+
+TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {
+  // The recording goes into a pipe whose reader then goes away: its writes fail.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const QString file = QStringLiteral("/proc/self/fd/") + QString::number(pipe_ends[1]);
+  files_.answers << file;
+  osc_->raw_record_Click();
+  ASSERT_TRUE(station().raw.recording());
+  ::close(pipe_ends[0]);
+  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  for (int second = 0; second < 3; ++second) {
+    Deliver(ImuFrame(static_cast<float>(second)));
+    station().raw.FlushRecording();  // the flush timer's tick
+  }
+  const QString failed = ">  原始数据写入失败: " + Reason(EPIPE) + "，记录仍在继续";
+  EXPECT_EQ(LogLines().count(failed), 1);
+  EXPECT_EQ(LastLine(), failed);
+  osc_->raw_record_Click();
+  std::signal(SIGPIPE, old_handler);
+  ::close(pipe_ends[1]);
+  EXPECT_EQ(LastLine(), ">  原始数据记录已停止，但写入失败: " + Reason(EPIPE));
+  EXPECT_FALSE(station().raw.recording());
+}
+
+TEST(OscRawHistoryTest, TheHistoryFitsTheLineFromTheSettingsFile) {
+  test_support::ScratchDir scratch("tarvel_osc_raw_");
+  std::ofstream(scratch.path() / "OSC.ini") << "[COM]\nPort=SIM\nSettings=921600,n,8,1\n";
+  test_support::FakeSerialPort port;
+  test_support::ScriptedFileChooser files;
+  station::Station station(port);  // made before the window reads the settings, as at start
+  OSC osc(station, scratch.path() / "OSC.ini", files);
+  osc.Timer_Getdata_Tick();
+  ASSERT_EQ(port.SettingsText(), "921600,n,8,1");
+  port.Open();
+  port.Deliver(ImuFrame(1));
+  EXPECT_EQ(station.raw.history().capacity_bytes(),
+            station::RawCapture::HistoryBound(*serial::LineSettings::FromText("921600,n,8,1")));
+  EXPECT_EQ(station.raw.history().records(), 1u);
+}
+
+}  // namespace
+}  // namespace tarvel::main_window
