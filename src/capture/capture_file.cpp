@@ -92,6 +92,10 @@ bool Writer::Open(const std::filesystem::path& path, const Header& header, std::
   pending_.clear();
   file_ = OpenFile(path, "wb");
   if (file_) {
+    // Unbuffered: pending_ is the buffer, and a short write then says exactly how many bytes
+    // reached the file (see Flush).
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    torn_rest_ = 0;
     pending_ = EncodeHeader(header);
     written_ = 0;
     last_time_ = 0;
@@ -142,15 +146,54 @@ void Writer::AppendEncoded(std::string_view records) {
 }
 
 bool Writer::Flush() {
+  return Write(true);
+}
+
+bool Writer::Write(bool records) {
   if (!file_) return error_.empty();
   if (!pending_.empty()) {
     const std::size_t n = std::fwrite(pending_.data(), 1, pending_.size(), file_);
     written_ += n;
-    if (n != pending_.size() && error_.empty()) error_ = SystemReason();
-    pending_.clear();
+    if (n == pending_.size()) {
+      pending_.clear();
+      torn_rest_ = 0;
+    } else {
+      if (error_.empty()) error_ = SystemReason();
+      std::clearerr(file_);
+      if (records) KeepTornRecord(n);
+      else pending_.clear();
+    }
   }
   if (std::fflush(file_) != 0 && error_.empty()) error_ = SystemReason();
   return error_.empty();
+}
+
+// After a short write of `n` bytes of pending_ (a full disk): what did not fit is dropped, as
+// keeping it would grow without bound while the disk stays full. Only the rest of a record the
+// file now ends in the middle of is kept, to be written first: records written once there is
+// room again would otherwise follow half a record, and a reader stops there. Index points of
+// dropped records go too, so the index still matches the records.
+void Writer::KeepTornRecord(std::size_t n) {
+  std::size_t torn_end = 0;  // the end of the record byte n falls inside, if any
+  if (n > 0 && n < torn_rest_) {
+    torn_end = torn_rest_;
+  } else if (n > 0) {
+    std::size_t at = torn_rest_;
+    while (at < n && at + kRecordHeaderSize <= pending_.size()) {
+      const auto* p = reinterpret_cast<const std::uint8_t*>(pending_.data() + at);
+      const std::size_t end = at + kRecordHeaderSize + static_cast<std::size_t>(GetLe(p + 9, 4));
+      if (end > n) {
+        torn_end = end;
+        break;
+      }
+      at = end;
+    }
+  }
+  pending_ = torn_end > n ? pending_.substr(n, torn_end - n) : std::string();
+  torn_rest_ = pending_.size();
+  const std::uint64_t records_end = written_ + pending_.size();
+  while (!index_.empty() && index_.back().second >= records_end) index_.pop_back();
+  next_index_second_ = index_.empty() ? 0 : index_.back().first / kIndexStepNs + 1;
 }
 
 bool Writer::Close() {
@@ -168,7 +211,7 @@ bool Writer::Close() {
   PutLe(tail, index_offset, 8);
   PutLe(tail, index_.size(), 8);
   pending_ = std::move(tail);
-  Flush();
+  Write(false);
   if (std::fclose(file_) != 0 && error_.empty()) error_ = SystemReason();
   file_ = nullptr;
   return error_.empty();

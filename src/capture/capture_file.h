@@ -64,7 +64,9 @@ class Writer {
   void Append(Direction direction, std::int64_t time_ns, std::span<const std::uint8_t> bytes);
   // Appends records already encoded (the history ring's content), oldest first.
   void AppendEncoded(std::string_view records);
-  // False once a write has failed; `error` says why.
+  // Writes what was collected. False once a write has failed; `error` says why. After a short
+  // write (a full disk) the records that did not fit are lost, but the file stays a whole chain
+  // of records: the one it ends in the middle of is completed first by the next Flush.
   bool Flush();
   // Writes the rest and the index, and closes the file; false when anything failed.
   bool Close();
@@ -73,10 +75,13 @@ class Writer {
 
  private:
   void Note(std::int64_t time_ns, std::uint64_t offset);
+  bool Write(bool records);
+  void KeepTornRecord(std::size_t written);
 
   std::FILE* file_ = nullptr;
   std::string pending_;
   std::uint64_t written_ = 0;  // bytes in the file so far
+  std::size_t torn_rest_ = 0;  // pending_ starts with this many bytes ending a torn record
   std::int64_t last_time_ = 0;
   std::int64_t next_index_second_ = 0;  // the next index point: the first record of this second
   std::vector<std::pair<std::int64_t, std::uint64_t>> index_;
