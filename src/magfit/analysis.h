@@ -7,7 +7,8 @@
 //  - fewer than kMinFitSamples samples: no fit;
 //  - offset (sphere): any spread of samples; samples in a plane (one turn about one axis)
 //    get the circle of that plane, its offset in the plane, and no fuller stage;
-//  - axis scales: needs both sides of the sphere (not only one hemisphere) and 30 % coverage;
+//  - axis scales: needs both sides of the sphere (not only one hemisphere, judged on the
+//    fullest fit the samples give) and 30 % coverage;
 //  - full matrix: needs 50 % coverage, and the full quadric must be an ellipsoid.
 // Reasons are user texts (UTF-8).
 
