@@ -39,11 +39,12 @@ Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples) {
   }
   const Spread spread = SpreadOf(fit_set);
   if (spread.flatness < kFlatLimit) {
-    // One turn about one axis: the offset along that axis is unknown, so is everything else;
-    // the next thing to do is to turn about another axis.
+    // One turn about one axis: the offset along that axis is unknown, so is everything else,
+    // including how far above or below the circle's plane the field points; no cell is
+    // counted until it is known. The next thing to do is to turn about another axis.
     a.reason = "样本几乎在一个平面内（只绕一个轴转过），只估计平面内的偏移";
-    a.coverage = CoverageOf(samples, a.fit->offset, kIdentity);
-    a.largest_gap = kCellCount - a.coverage.filled;
+    a.directions_known = false;
+    a.largest_gap = kCellCount;
     const Vec3 n = spread.normal;
     a.next_step = std::fabs(n.z) >= 0.7 ? "第二步：X轴朝上竖直放置，绕X轴旋转"
                   : std::fabs(n.x) >= 0.7 ? "将模块以任意角度旋转，离开刚才的转动平面"

@@ -126,7 +126,11 @@ TEST(FitStages, OneLevelTurnFitsTheCircleAndAsksForTheTurnAboutX) {
   EXPECT_NEAR(a.fit->offset.y, offset.y, 5);
   EXPECT_NEAR(a.fit->radius, 370, 5);
   EXPECT_NE(a.next_step.find("第二步"), std::string::npos) << a.next_step;
-  EXPECT_GT(a.coverage.filled, 8) << "a ring of cells round the equator, not one cap";
+  // The circle's centre is in its plane, so the directions from it would all be level: where
+  // the ring lies on the sphere is unknown, and no cell is claimed for it.
+  EXPECT_FALSE(a.directions_known);
+  EXPECT_EQ(a.coverage.filled, 0);
+  EXPECT_EQ(a.largest_gap, kCellCount);
 }
 
 TEST(FitStages, TooFewOrDegenerateSamplesGiveNoFit) {
