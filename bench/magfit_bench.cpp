@@ -1,8 +1,10 @@
 // The magnetometer fit and the calibration window's analysis.
 //   BM_FitFull/N       the full ellipsoid fit (algebraic start and refinement) of N samples
 //   BM_FitStage/S      one stage (0 offset, 1 scales, 2 full) on 3000 samples
-//   BM_Analyse/N       what the window runs every 500 ms: offset fit, coverage, the fuller
-//                      stages, coverage again, empty regions (fits at most 4000 samples)
+//   BM_Analyse/N       what the window runs every 500 ms: offset fit, full fit, the
+//                      one-hemisphere test, coverage, coverage again, empty regions (fits at
+//                      most 4000 samples)
+//   BM_OnlyHemisphere/N  the one-hemisphere test alone (at most 1000 directions)
 //   BM_Coverage/N      the coverage cells of N samples
 // Samples: offset within +-300, gains 0.8..1.2, cross terms within +-0.1, 1 % noise, 80 %
 // of the sphere (the synthetic set of the fit tests).
@@ -58,6 +60,14 @@ void BM_Analyse(benchmark::State& state) {
     benchmark::DoNotOptimize(tarvel::magfit::Analyse(samples));
 }
 BENCHMARK(BM_Analyse)->Arg(3000)->Arg(12000)->Unit(benchmark::kMillisecond);
+
+void BM_OnlyHemisphere(benchmark::State& state) {
+  const auto samples = Samples(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        tarvel::magfit::OnlyHemisphere(samples, {210, -140, 75}, tarvel::magfit::kIdentity));
+}
+BENCHMARK(BM_OnlyHemisphere)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_Coverage(benchmark::State& state) {
   const auto samples = Samples(static_cast<int>(state.range(0)));

@@ -90,7 +90,9 @@ void hmc5883_calib::Analysis_Tick() {
 
 void hmc5883_calib::ShowAnalysis() {
   std::optional<double> dip;
-  if (analysis_.fit) dip = magfit::DipFromGravity(samples_, gravity_, *analysis_.fit);
+  // A circle from one turn has its centre in its own plane: the field would seem level.
+  if (analysis_.fit && analysis_.directions_known)
+    dip = magfit::DipFromGravity(samples_, gravity_, *analysis_.fit);
   const QualityTexts t = DescribeQuality(analysis_, station_.mag_extremes, dip);
   coverage_view->SetCoverage(analysis_.coverage);
   coverage_label->setText(t.coverage);
@@ -108,6 +110,11 @@ void hmc5883_calib::Command1_Click() {
     const QString text =
         samples_.empty()
             ? QStringLiteral("没有收到磁力计原始数据，无法判断转动是否充分。仍要保存标定吗？")
+        : !analysis_.directions_known
+            ? QStringLiteral(
+                  "目前只绕一个轴转过，标定结果可能不准确（建议覆盖至少 %1% 的方向）。"
+                  "仍要保存标定吗？")
+                  .arg(kSaveCoveragePct)
             : QStringLiteral(
                   "目前只覆盖了 %1% 的方向（建议至少 %2%），标定结果可能不准确。"
                   "仍要保存标定吗？")

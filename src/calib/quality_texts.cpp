@@ -46,11 +46,16 @@ QString BoardText(const magfit::Analysis& a, const station::MagExtremes& e,
 QualityTexts DescribeQuality(const magfit::Analysis& a, const station::MagExtremes& board,
                              std::optional<double> dip_deg) {
   QualityTexts t;
-  t.coverage = QStringLiteral("覆盖率：%1%（%2/%3格），样本 %4 个")
-                   .arg(Fixed(a.coverage.percent(), 0))
-                   .arg(a.coverage.filled)
-                   .arg(magfit::kCellCount)
-                   .arg(a.samples);
+  if (a.directions_known) {
+    t.coverage = QStringLiteral("覆盖率：%1%（%2/%3格），样本 %4 个")
+                     .arg(Fixed(a.coverage.percent(), 0))
+                     .arg(a.coverage.filled)
+                     .arg(magfit::kCellCount)
+                     .arg(a.samples);
+  } else {
+    t.coverage = QStringLiteral("覆盖率：只绕一个轴转过，还看不出样本在球面上的位置，样本 %1 个")
+                     .arg(a.samples);
+  }
   if (!a.fit)
     t.next_step = QStringLiteral("下一步：第一步：模块水平放置，绕Z轴旋转");
   else if (a.next_step.empty())

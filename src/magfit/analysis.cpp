@@ -37,36 +37,46 @@ Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples) {
                    : "样本集中在一处，还不能拟合";
     return a;
   }
-  // Which fuller stage the spread allows is judged on the sphere's directions.
-  const Coverage sphere = CoverageOf(samples, a.fit->offset, kIdentity);
   const Spread spread = SpreadOf(fit_set);
   if (spread.flatness < kFlatLimit) {
-    // One turn about one axis: the offset along that axis is unknown, so is everything else;
-    // the next thing to do is to turn about another axis.
+    // One turn about one axis: the offset along that axis is unknown, so is everything else,
+    // including how far above or below the circle's plane the field points; no cell is
+    // counted until it is known. The next thing to do is to turn about another axis.
     a.reason = "样本几乎在一个平面内（只绕一个轴转过），只估计平面内的偏移";
-    a.coverage = sphere;
-    a.largest_gap = kCellCount - sphere.filled;
+    a.directions_known = false;
+    a.largest_gap = kCellCount;
     const Vec3 n = spread.normal;
     a.next_step = std::fabs(n.z) >= 0.7 ? "第二步：X轴朝上竖直放置，绕X轴旋转"
                   : std::fabs(n.x) >= 0.7 ? "将模块以任意角度旋转，离开刚才的转动平面"
                                           : "第一步：模块水平放置，绕Z轴旋转";
     return a;
   }
-  if (OnlyHemisphere(sphere)) {
+  // Whether the samples see both sides is judged on the fullest fit they give: the sphere's
+  // centre is pulled off by the soft iron of one side and its directions spill past the edge.
+  const std::optional<Ellipsoid> full = FitEllipsoid(fit_set, Stage::kFull);
+  std::optional<Ellipsoid> scales;
+  bool scales_tried = false;
+  const auto fit_scales = [&]() -> const std::optional<Ellipsoid>& {
+    if (!scales_tried) scales = FitEllipsoid(fit_set, Stage::kScales);
+    scales_tried = true;
+    return scales;
+  };
+  const Ellipsoid& judge = full ? *full : fit_scales() ? *scales : *a.fit;
+  // The coverage a stage needs is counted on the sphere's directions.
+  const Coverage sphere = CoverageOf(samples, a.fit->offset, kIdentity);
+  if (OnlyHemisphere(fit_set, judge.offset, judge.matrix)) {
     a.reason = "样本只覆盖半球，只估计偏移";
   } else if (sphere.percent() < kScalesCoveragePct) {
     a.reason = "覆盖率低于" + Percent(kScalesCoveragePct) + "，只估计偏移";
-  } else if (auto scales = FitEllipsoid(fit_set, Stage::kScales); !scales) {
+  } else if (sphere.percent() >= kFullCoveragePct && full) {
+    a.fit = full;
+  } else if (!fit_scales()) {
     a.reason = "轴向比例拟合失败，只估计偏移";
   } else {
     a.fit = scales;
-    if (sphere.percent() < kFullCoveragePct) {
-      a.reason = "覆盖率低于" + Percent(kFullCoveragePct) + "，不估计交叉项";
-    } else if (auto full = FitEllipsoid(fit_set, Stage::kFull); !full) {
-      a.reason = "完整矩阵拟合不是椭球，不估计交叉项";
-    } else {
-      a.fit = full;
-    }
+    a.reason = sphere.percent() < kFullCoveragePct
+                   ? "覆盖率低于" + Percent(kFullCoveragePct) + "，不估计交叉项"
+                   : "完整矩阵拟合不是椭球，不估计交叉项";
   }
   a.coverage = CoverageOf(samples, a.fit->offset, a.fit->matrix);
   const auto regions = EmptyRegions(a.coverage);

@@ -6,8 +6,10 @@
 // Stages, each refused with a reason when the samples cannot support it:
 //  - fewer than kMinFitSamples samples: no fit;
 //  - offset (sphere): any spread of samples; samples in a plane (one turn about one axis)
-//    get the circle of that plane, its offset in the plane, and no fuller stage;
-//  - axis scales: needs both sides of the sphere (not only one hemisphere) and 30 % coverage;
+//    get the circle of that plane, its offset in the plane, no cell of coverage (the circle's
+//    place on the sphere is unknown) and no fuller stage;
+//  - axis scales: needs both sides of the sphere (not only one hemisphere, judged on the
+//    fullest fit the samples give) and 30 % coverage;
 //  - full matrix: needs 50 % coverage, and the full quadric must be an ellipsoid.
 // Reasons are user texts (UTF-8).
 
@@ -31,6 +33,10 @@ struct Analysis {
   Coverage coverage;             // directions after the fit's correction
   std::string next_step;         // what to do next (user text); empty when all cells are filled
   int largest_gap = 0;           // cells in the largest empty region
+  // False after a turn about one axis only: the samples lie on a circle, and where it lies on
+  // the sphere (how far the field points out of its plane) is unknown, so `coverage` counts
+  // no cell yet.
+  bool directions_known = true;
 };
 
 // `samples` in raw counts. Fits at most `max_fit_samples` of them (taken evenly through the

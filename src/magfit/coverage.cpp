@@ -93,17 +93,58 @@ Coverage CoverageOf(std::span<const Vec3> samples, const Vec3& offset, const Mat
   return c;
 }
 
-bool OnlyHemisphere(const Coverage& coverage) {
-  if (coverage.filled == 0) return true;
-  constexpr double kCapCos = 0.3;  // about 72 degrees
-  for (int n = 0; n < kCellCount; ++n) {
-    const Vec3 axis = CentreOf(n);
-    bool empty = true;
-    for (int c = 0; c < kCellCount && empty; ++c)
-      empty = coverage.counts[c] == 0 || Dot(CentreOf(c), axis) <= kCapCos;
-    if (empty) return true;
+bool OnlyHemisphere(std::span<const Vec3> samples, const Vec3& offset, const Mat3& correction) {
+  // A share is judged as well on a thousand directions as on all of them.
+  constexpr std::size_t kMaxDirections = 1000;
+  const std::size_t take = std::min(samples.size(), kMaxDirections);
+  std::vector<Vec3> directions;
+  directions.reserve(take);
+  Vec3 sum;
+  for (std::size_t i = 0; i < take; ++i) {
+    const Vec3 d = correction * (samples[i * samples.size() / take] - offset);
+    const double n = Norm(d);
+    if (!(n > 0) || !std::isfinite(n)) continue;
+    directions.push_back((1 / n) * d);
+    sum = sum + directions.back();
   }
-  return false;
+  if (directions.empty()) return true;
+  const auto allowed =
+      static_cast<std::size_t>(kHemisphereStrays * static_cast<double>(directions.size()));
+  // The directions outside the hemisphere round `axis`, counted up to `limit`, and their sum.
+  const auto strays = [&](const Vec3& axis, std::size_t limit, Vec3& towards) {
+    std::size_t count = 0;
+    towards = {};
+    for (const Vec3& d : directions)
+      if (Dot(d, axis) < -kHemisphereSlack) {
+        towards = towards + d;
+        if (++count >= limit) break;
+      }
+    return count;
+  };
+  // Start from the best of the mean direction (the axis of an evenly filled hemisphere) and the
+  // cell centres (for uneven spreads, where the mean leans off the axis).
+  Vec3 axis, towards;
+  std::size_t best = directions.size() + 1;
+  const auto consider = [&](const Vec3& candidate) {
+    Vec3 t;
+    const std::size_t n = strays(candidate, best, t);
+    if (n >= best) return false;
+    best = n;
+    axis = candidate;
+    towards = t;
+    return true;
+  };
+  if (const double n = Norm(sum); n > 0) consider((1 / n) * sum);
+  for (int c = 0; c < kCellCount && best > allowed; ++c)
+    consider(CentreOf(c));
+  // The nearest cell centre may still be 15 degrees off the axis: tilt towards the strays,
+  // halving the tilt whenever it does not help.
+  double tilt = 0.5;
+  for (int step = 0; step < 16 && best > allowed && Norm(towards) > 0; ++step) {
+    const Vec3 trial = axis + (tilt / Norm(towards)) * towards;
+    if (!consider((1 / Norm(trial)) * trial)) tilt /= 2;
+  }
+  return best <= allowed;
 }
 
 std::vector<std::vector<int>> EmptyRegions(const Coverage& coverage) {

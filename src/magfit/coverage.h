@@ -44,9 +44,19 @@ struct Coverage {
 // The cells of M (sample - offset) for every sample.
 Coverage CoverageOf(std::span<const Vec3> samples, const Vec3& offset, const Mat3& correction);
 
-// True when a cap of about 72 degrees round some cell centre holds no sample: the samples see
-// only one side of the sphere, so the shape of the far side is guessed, not measured.
-bool OnlyHemisphere(const Coverage& coverage);
+// True when the directions M (sample - offset) all lie within one hemisphere, but for a few
+// degrees past its edge (kHemisphereSlack) and a small share of strays (kHemisphereStrays):
+// the samples see only one side of the sphere, so the shape of the far side is guessed, not
+// measured. The hemispheres tried are those round the mean direction, round each cell
+// centre, and round axes tilted from the best of these towards the strays; at most 1000
+// directions, taken evenly through the samples, are looked at. Judge it on the fullest fit to
+// hand: a sphere fitted to one side of an ellipsoid has its centre pulled off, and the
+// directions from it spill well past the edge.
+bool OnlyHemisphere(std::span<const Vec3> samples, const Vec3& offset, const Mat3& correction);
+// How far past a hemisphere's edge a direction still counts as inside (cosine, about 6 deg).
+inline constexpr double kHemisphereSlack = 0.1;
+// The share of directions that may lie further out.
+inline constexpr double kHemisphereStrays = 0.03;
 
 // The empty cells that hang together (through NeighboursOf), largest first.
 std::vector<std::vector<int>> EmptyRegions(const Coverage& coverage);

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <numbers>
 
+#include "calib/coverage_view.h"
 #include "calib/dialog1.h"
 #include "link/codec.h"
 #include "link/frame.h"
@@ -50,6 +52,19 @@ class CalibWindowTest : public ::testing::Test {
       const int mag[3] = {static_cast<int>(std::lround(120 + 500 * r * std::cos(lon))),
                           static_cast<int>(std::lround(-80 + 450 * r * std::sin(lon))),
                           static_cast<int>(std::lround(30 + 520 * z))};
+      link::PutSm16(payload.data() + 4, 16384);
+      for (int k = 0; k < 3; ++k)
+        link::PutSm16(payload.data() + 12 + 2 * k, mag[k]);
+      port_.Deliver(link::BuildFrame(link::kTypeMotion, payload));
+    }
+  }
+  // Sensor frames of a level board turned about Z once, the field dipping below the horizon.
+  void DeliverLevelTurn(int count) {
+    for (int i = 0; i < count; ++i) {
+      const double a = 2 * std::numbers::pi * i / count;
+      Bytes payload(18);
+      const int mag[3] = {static_cast<int>(std::lround(120 + 370 * std::cos(a))),
+                          static_cast<int>(std::lround(-80 + 370 * std::sin(a))), 30 - 400};
       link::PutSm16(payload.data() + 4, 16384);
       for (int k = 0; k < 3; ++k)
         link::PutSm16(payload.data() + 12 + 2 * k, mag[k]);
@@ -162,6 +177,25 @@ TEST_F(CalibWindowTest, QualityPanelNamesStageReasonAndBoardError) {
   window_.Analysis_Tick();
   EXPECT_TRUE(window_.stage_label->text().contains("完整矩阵"))
       << window_.stage_label->text().toStdString();
+}
+
+TEST_F(CalibWindowTest, OneLevelTurnClaimsNoCellsAndNoDip) {
+  // The circle of one turn says nothing of how far the field dips out of its plane.
+  window_.show();
+  DeliverLevelTurn(400);
+  DeliverExtremes({490, 290, -368, -250, -450, -372});
+  window_.Analysis_Tick();
+  EXPECT_EQ(window_.coverage_view->coverage().filled, 0);
+  EXPECT_TRUE(window_.coverage_label->text().contains("只绕一个轴转过"))
+      << window_.coverage_label->text().toStdString();
+  EXPECT_TRUE(window_.next_step_label->text().contains("第二步"));
+  EXPECT_TRUE(window_.board_label->text().contains("磁倾角未知"))
+      << window_.board_label->text().toStdString();
+  confirm_.answers = {false};
+  window_.Command1_Click();
+  ASSERT_EQ(confirm_.asked.size(), 1);
+  EXPECT_TRUE(confirm_.asked[0].contains("只绕一个轴转过")) << confirm_.asked[0].toStdString();
+  EXPECT_EQ(SavesSent(), 0);
 }
 
 TEST_F(CalibWindowTest, SaveSamplesWritesTheSessionAsCsv) {

@@ -18,6 +18,18 @@ TEST(QualityTexts, BeforeAnyFitAndWithoutExtremes) {
   EXPECT_TRUE(t.board.contains("无法估计"));
 }
 
+TEST(QualityTexts, AfterOneTurnTheCoverageIsNotYetKnown) {
+  magfit::Analysis a;
+  a.samples = 400;
+  a.directions_known = false;
+  magfit::Ellipsoid circle;
+  circle.stage = magfit::Stage::kOffset;
+  circle.radius = 370;
+  a.fit = circle;
+  const QualityTexts t = DescribeQuality(a, {}, std::nullopt);
+  EXPECT_EQ(t.coverage, "覆盖率：只绕一个轴转过，还看不出样本在球面上的位置，样本 400 个");
+}
+
 TEST(QualityTexts, FullFitWithBoardExtremes) {
   magfit::Analysis a;
   a.samples = 3000;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "magfit/analysis.h"
 #include "magfit/ellipsoid_fit.h"
@@ -44,16 +47,46 @@ TEST_P(FitRecoveryTest, FullFitRecoversOffsetMatrixAndNoise) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FitRecoveryTest, ::testing::Range(1u, 13u));
 
-TEST(FitStages, OneHemisphereRefusesFullerFitsButFitsTheOffset) {
-  std::mt19937 rng(7);
+// Samples from one side only, as the sensor's axes cut the true field sphere: noise and a
+// sphere fitted to one side of an ellipsoid spill directions past the edge, which must not
+// pass for the other side.
+struct HemisphereCase {
+  const char* name;
+  Vec3 axis;  // the side kept: directions u with u . axis > 0
+  unsigned seed;
+};
+
+class OneHemisphereTest : public ::testing::TestWithParam<HemisphereCase> {};
+
+TEST_P(OneHemisphereTest, RefusesFullerFitsButFitsTheOffset) {
+  const HemisphereCase& c = GetParam();
+  std::mt19937 rng(c.seed);
   const auto d = RandomDistortion(rng);
-  const auto samples = Samples(d, 3000, kNoisePct, rng, [](const Vec3& u) { return u.z < 0; });
+  const auto samples =
+      Samples(d, 3000, kNoisePct, rng, [&](const Vec3& u) { return Dot(u, c.axis) > 0; });
   const Analysis a = Analyse(samples);
   ASSERT_TRUE(a.fit.has_value());
   EXPECT_EQ(a.fit->stage, Stage::kOffset);
-  EXPECT_NE(a.reason.find("半球"), std::string::npos) << a.reason;
-  EXPECT_LT(a.coverage.percent(), 60);
+  EXPECT_EQ(a.reason, "样本只覆盖半球，只估计偏移");
+  EXPECT_LT(a.coverage.percent(), 75);
 }
+
+std::vector<HemisphereCase> HemisphereCases() {
+  const std::pair<const char*, Vec3> sides[] = {{"ZUp", {0, 0, 1}}, {"ZDown", {0, 0, -1}},
+                                                {"XUp", {1, 0, 0}}, {"XDown", {-1, 0, 0}},
+                                                {"YUp", {0, 1, 0}}, {"YDown", {0, -1, 0}}};
+  std::vector<HemisphereCase> cases;
+  for (const auto& [name, axis] : sides)
+    for (unsigned seed = 1; seed <= 6; ++seed)
+      cases.push_back({name, axis, seed});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SidesAndSeeds, OneHemisphereTest, ::testing::ValuesIn(HemisphereCases()),
+                         [](const auto& info) {
+                           return std::string(info.param.name) + "Seed" +
+                                  std::to_string(info.param.seed);
+                         });
 
 TEST(FitStages, StageFollowsCoverage) {
   struct Case {
@@ -93,7 +126,11 @@ TEST(FitStages, OneLevelTurnFitsTheCircleAndAsksForTheTurnAboutX) {
   EXPECT_NEAR(a.fit->offset.y, offset.y, 5);
   EXPECT_NEAR(a.fit->radius, 370, 5);
   EXPECT_NE(a.next_step.find("第二步"), std::string::npos) << a.next_step;
-  EXPECT_GT(a.coverage.filled, 8) << "a ring of cells round the equator, not one cap";
+  // The circle's centre is in its plane, so the directions from it would all be level: where
+  // the ring lies on the sphere is unknown, and no cell is claimed for it.
+  EXPECT_FALSE(a.directions_known);
+  EXPECT_EQ(a.coverage.filled, 0);
+  EXPECT_EQ(a.largest_gap, kCellCount);
 }
 
 TEST(FitStages, TooFewOrDegenerateSamplesGiveNoFit) {

@@ -42,6 +42,7 @@ TEST_P(CalibrationRunTest, CoversTheSphereFitsTheIronAndStoresTheCorrection) {
   ASSERT_TRUE(a.fit.has_value());
   EXPECT_EQ(a.fit->stage, magfit::Stage::kFull) << a.reason;
   EXPECT_GT(a.coverage.percent(), 90);
+  EXPECT_LT(a.fit->rms_pct, 3) << "the readings lie on the fitted ellipsoid";
   const Vec3 truth = board.sensors().mag_offset();
   EXPECT_LT(magfit::Norm(a.fit->offset - magfit::Vec3{truth.x, truth.y, truth.z}),
             0.02 * a.fit->radius);
