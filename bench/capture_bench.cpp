@@ -82,8 +82,7 @@ void BM_SeekOneHour(benchmark::State& state) {
   std::int64_t now = 0;
   platform::ReplaySerialPort replay([&] { return now; });
   station::Station station(replay, [&] { return now; });
-  QObject::connect(&replay, &platform::ReplaySerialPort::rewound, &station.session,
-                   [&] { station.session.ResetReceiver(); });
+  station.FollowReplay(replay);
   std::int64_t first_frame = 0;
   QObject::connect(&station.session, &station::LinkSession::frameReceived, [&] {
     if (first_frame == 0) first_frame = SteadyNs();
@@ -165,8 +164,7 @@ void BM_ReplayFastThroughStation(benchmark::State& state) {
   station::Station station(replay);
   main_window::OSC osc(station, std::filesystem::temp_directory_path() / "tarvel_bench_OSC.ini",
                        files);
-  QObject::connect(&replay, &platform::ReplaySerialPort::rewound, &station.session,
-                   [&] { station.session.ResetReceiver(); });
+  station.FollowReplay(replay);
   std::int64_t frames = 0;
   QObject::connect(&station.session, &station::LinkSession::frameReceived, [&] { ++frames; });
   if (!replay.Load(TenMinutes(), std::nullopt, nullptr)) std::abort();

@@ -48,7 +48,7 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       link_status_([this] {
         return std::make_unique<windows::LinkStatus>(
             station_.health, [this] { return station_.session.Now(); },
-            [this] { return station_.port.line_settings(); });
+            [this] { return station_.port.LineInUse(); });
       }),
       savewacth_([this] {
         return std::make_unique<csvlog::savewacth>([this](int kind) {
@@ -58,9 +58,8 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       }),
       playback_bar_([this] { return MakePlaybackBar(); }),
       replay_bar_([this] { return MakeReplayBar(); }),
-      commset_([this] {
-        return std::make_unique<settings::CommSet>(station_, *devices_, ini_path_);
-      }),
+      commset_(
+          [this] { return std::make_unique<settings::CommSet>(station_, *devices_, ini_path_); }),
       dataview_set_(
           [this] { return std::make_unique<settings::dataview_set>(station_, ini_path_); }),
       big3D_([this] {
@@ -223,8 +222,7 @@ void Forms::ConnectConsoleReports() {
 void Forms::ConnectReplay() {
   if (!replay_) return;
   using platform::ReplaySerialPort;
-  QObject::connect(replay_, &ReplaySerialPort::rewound, &station_.session,
-                   [this] { station_.session.ResetReceiver(); });
+  station_.FollowReplay(*replay_);
   QObject::connect(replay_, &ReplaySerialPort::commandRefused, &station_.session, [this] {
     osc().Show_msg(QStringLiteral("正在回放原始数据，命令不会发送。"));
   });
@@ -238,9 +236,9 @@ void Forms::OpenReplay() {
     w.Show_msg(QStringLiteral("本程序不能回放原始数据"));
     return;
   }
-  const QString file = files_->OpenFileName(
-      {QStringLiteral("回放原始数据"), QString(), QString(),
-       QStringLiteral("原始数据 (*.tcap);;所有文件 (*)")});
+  const QString file =
+      files_->OpenFileName({QStringLiteral("回放原始数据"), QString(), QString(),
+                            QStringLiteral("原始数据 (*.tcap);;所有文件 (*)")});
   if (file.isEmpty()) return;
   const std::filesystem::path path(file.toStdU16String());
   std::optional<serial::LineSettings> raw_line;
@@ -271,6 +269,11 @@ void Forms::OpenReplay() {
   use_replay_(true);
   replaying_ = true;
   w.Show_msg(QStringLiteral("回放原始数据: ") + file);
+  if (const auto damaged = replay_->times_damaged_at()) {
+    w.Show_msg(
+        QStringLiteral("原始数据中 %1 s 处的记录时间已损坏，此后时间不合理的记录紧接前一条回放")
+            .arg(static_cast<double>(*damaged) / 1e9, 0, 'f', 3));
+  }
   if (!w.MSComm.IsOpen()) w.iSwitchLedX1_Switched();
   ShowWindow(replay_bar());
 }
