@@ -237,7 +237,7 @@ void Forms::OpenReplay() {
     return;
   }
   const QString file =
-      files_->OpenFileName({QStringLiteral("回放原始数据"), QString(), QString(),
+      files_->OpenFileName({QStringLiteral("回放原始数据"), w.LogFolder(), QString(),
                             QStringLiteral("原始数据 (*.tcap);;所有文件 (*)")});
   if (file.isEmpty()) return;
   const std::filesystem::path path(file.toStdU16String());

@@ -99,6 +99,9 @@ class OSC : public QMainWindow {
   std::function<void()> open_replay;       // "回放原始数据"
   std::function<void()> show_calibration;  // "磁标定": the calibration's confirmation
   std::function<void()> show_optical_flow;  // "光流传感器"
+  // Where the file dialogs for logs and captures start: the program's folder, as the logs have
+  // always been kept, or the user's documents where that cannot be written or is installed.
+  static QString LogFolder();
 
   // --- Port
   // Closes the port if it is open, says so, arms the status report and resets the receiver.
@@ -282,7 +285,6 @@ class OSC : public QMainWindow {
   QString PlayedText(const std::string& bytes) const;
   void ShowPlayedAttitude(const std::array<std::string, 6>& texts);
   void ShowPlayedSensors(const std::array<std::string, 9>& texts);
-  QString LogFolder() const;
   // A path the user chose in a file dialog, as the file code takes it.
   static std::filesystem::path PathOf(const QString& file) {
     return std::filesystem::path(file.toStdU16String());

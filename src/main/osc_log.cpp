@@ -24,9 +24,7 @@ QString Shown(const QString& file) {
 
 }  // namespace
 
-// The program's folder, as the logs have always been kept; the user's documents where that
-// folder cannot be written or is where the program is installed.
-QString OSC::LogFolder() const {
+QString OSC::LogFolder() {
   const QString program = QCoreApplication::applicationDirPath();
   if (!settings::RunsInstalled() && QFileInfo(program).isWritable()) return program;
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -237,6 +237,10 @@ TEST_F(FormsReplayTest, TheReplayHasTheLineOfItsRecording) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(port_.SettingsText(), QStringLiteral("115200,n,8,1"));  // the port's own again
   }
+  // The dialog starts where the logs are kept, as the CSV dialogs do.
+  ASSERT_FALSE(files_.asked.empty());
+  EXPECT_EQ(files_.asked.back().directory, main_window::OSC::LogFolder());
+  EXPECT_FALSE(files_.asked.back().directory.isEmpty());
 }
 
 TEST_F(FormsReplayTest, DamagedTimesAreToldOnceAndTheReplayPlays) {
