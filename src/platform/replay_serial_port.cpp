@@ -353,20 +353,21 @@ bool ReplaySerialPort::ReadChunk(std::int64_t* time_ns, std::uint64_t* at,
 }
 
 bool ReplaySerialPort::LoadNext() {
-  if (have_chunk_ && chunk_done_ < chunk_.size()) return true;
-  std::int64_t raw = 0;
-  std::uint64_t at = 0;
-  if (!ReadChunk(&raw, &at, &next_chunk_)) return false;
-  if (!have_chunk_) {  // the first chunk from a point: its time is the point's
-    chunk_time_ = from_point_ == 0 ? 0 : points_[from_point_].time;
-    chunk_raw_time_ = from_point_ == 0 ? 0 : raw;
+  while (!have_chunk_ || chunk_done_ == chunk_.size()) {  // records without bytes are passed
+    std::int64_t raw = 0;
+    std::uint64_t at = 0;
+    if (!ReadChunk(&raw, &at, &next_chunk_)) return false;
+    if (!have_chunk_) {  // the first chunk from a point: its time is the point's
+      chunk_time_ = from_point_ == 0 ? 0 : points_[from_point_].time;
+      chunk_raw_time_ = from_point_ == 0 ? 0 : raw;
+    }
+    if (Plausible(chunk_raw_time_, raw)) chunk_time_ += raw - chunk_raw_time_;
+    chunk_raw_time_ = raw;
+    chunk_.swap(next_chunk_);
+    chunk_at_ = at;
+    chunk_done_ = 0;
+    have_chunk_ = true;
   }
-  if (Plausible(chunk_raw_time_, raw)) chunk_time_ += raw - chunk_raw_time_;
-  chunk_raw_time_ = raw;
-  chunk_.swap(next_chunk_);
-  chunk_at_ = at;
-  chunk_done_ = 0;
-  have_chunk_ = true;
   return true;
 }
 
@@ -392,7 +393,7 @@ void ReplaySerialPort::Flush() {
 }
 
 void ReplaySerialPort::Deliver(std::size_t count) {
-  Put({chunk_.data() + chunk_done_, count});
+  if (count > 0) Put({chunk_.data() + chunk_done_, count});
   chunk_done_ += count;
   position_ns_ = std::max(position_ns_, chunk_time_);
 }
@@ -408,7 +409,7 @@ void ReplaySerialPort::Restart(std::size_t point) {
     const std::uint32_t id = frame_ids_[i];
     Put({frame_bytes_.data() + frame_starts_[id], frame_starts_[id + 1] - frame_starts_[id]});
   }
-  Put({lead_bytes_.data() + p.lead, p.lead_size});
+  if (p.lead_size > 0) Put({lead_bytes_.data() + p.lead, p.lead_size});
   if (point == 0) {
     source_->Rewind();
   } else {
@@ -486,7 +487,7 @@ std::vector<ReplaySerialPort::Position> ReplaySerialPort::FrameEndsFrom(std::siz
                                                                         Position until) {
   const Point& p = points_[point];
   FrameEnds ends;
-  ends.Lead({lead_bytes_.data() + p.lead, p.lead_size});
+  if (p.lead_size > 0) ends.Lead({lead_bytes_.data() + p.lead, p.lead_size});
   if (point == 0) {
     source_->Rewind();
   } else {

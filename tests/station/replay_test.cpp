@@ -122,6 +122,31 @@ TEST_F(ReplayTest, StepsOneGoodFrameOnAndBackWhilePaused) {
   EXPECT_FLOAT_EQ(station_.telemetry.yaw, 19);
 }
 
+TEST_F(ReplayTest, RecordsWithoutBytesAreSteppedOver) {
+  {
+    capture::Writer writer;
+    ASSERT_TRUE(writer.Open(file_, {"115200,n,8,1", "SIM", 0}, nullptr));
+    for (int i = 0; i < 3; ++i) {
+      writer.Append(capture::Direction::kReceived, i * 100 * kMs, Bytes{});
+      writer.Append(capture::Direction::kReceived, i * 100 * kMs + 50 * kMs, ImuFrame(i + 1.f));
+    }
+    writer.Append(capture::Direction::kReceived, 300 * kMs, Bytes{});
+    ASSERT_TRUE(writer.Close());
+  }
+  ASSERT_TRUE(replay_.Load(file_, std::nullopt, nullptr));
+  replay_.Open();
+  replay_.SetPaused(true);
+  for (const float expected : {1.f, 2.f, 3.f, 3.f}) {
+    replay_.StepFrame(1);
+    EXPECT_FLOAT_EQ(station_.telemetry.yaw, expected);
+  }
+  for (const float expected : {2.f, 1.f, 0.f}) {
+    replay_.StepFrame(-1);
+    EXPECT_FLOAT_EQ(station_.telemetry.yaw, expected);
+  }
+  EXPECT_EQ(yaws_, std::vector<float>({1, 2, 3, 1, 2, 1}));  // going back: again from the start
+}
+
 TEST_F(ReplayTest, CommandsAreRefusedOnceAndNothingIsSent) {
   replay_.Open();
   QSignalSpy refused(&replay_, &platform::ReplaySerialPort::commandRefused);
