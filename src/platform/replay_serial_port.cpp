@@ -131,9 +131,12 @@ bool Plausible(std::int64_t from, std::int64_t to) {
                            static_cast<std::uint64_t>(ReplaySerialPort::kLongestGapNs);
 }
 
-// A point every second of capture time, and every 256 KiB of stream where times stand still.
+// A point every second of capture time, and every 256 KiB of stream where times stand still;
+// never closer than 2 KiB of stream (going back from further costs little, and the points'
+// memory stays a fraction of the stream's however the times run).
 constexpr std::int64_t kPointStepNs = 1'000'000'000;
 constexpr std::size_t kPointBytes = 256 * 1024;
+constexpr std::size_t kPointMinBytes = 2 * 1024;
 constexpr std::size_t kDeliverySize = 64 * 1024;
 constexpr std::int64_t kFastSliceNs = 20'000'000;  // as fast as possible: 20 ms, then the UI
 
@@ -168,11 +171,12 @@ class ReplaySerialPort::Survey final : public link::FrameEvents {
       if (first) {
         p.points_.front().chunk = at;
         first = false;
-      } else if (time >= next_point || since_point >= kPointBytes) {
+      } else if ((time >= next_point && since_point >= kPointMinBytes) ||
+                 since_point >= kPointBytes) {
         AddPoint(time, at);
         since_point = 0;
+        next_point = (time / kPointStepNs + 1) * kPointStepNs;
       }
-      if (time >= next_point) next_point = (time / kPointStepNs + 1) * kPointStepNs;
       since_point += bytes.size();
       chunk_ = at;
       chunk_size_ = bytes.size();

@@ -7,13 +7,13 @@
 // a time and, while paused, step to the next or the previous good frame.
 //
 // Loading reads the stream once and keeps a point to start from every second of capture time
-// (and every 256 KiB of stream where the times stand still).
+// (and every 256 KiB of stream where the times stand still; at least 2 KiB apart).
 // Each point sums up everything before it: the last good frame of each TYPE (in stream order),
 // where the last good frame ended, and the bytes of a frame in progress. Seeking and stepping
 // back go to the point at or before the target: `rewound()` (the session resets its receiver,
 // the station its records), the point's frames and frame in progress, then the stream from the
 // point on, so the displays end up exactly as if played forward to there, at the cost of at
-// most a second of stream. These deliveries come between `catchingUp(true)` and
+// most a second (or 2 KiB) of stream. These deliveries come between `catchingUp(true)` and
 // `catchingUp(false)`: they were counted when first played.
 //
 // A capture's times are trusted as far as they are plausible: a record more than a day after

@@ -367,8 +367,10 @@ TEST(ReplayStepBackTest, ReadsAboutASecondOfStreamWhateverLiesBefore) {
     replay.StepFrame(-1);
     EXPECT_FLOAT_EQ(station.telemetry.yaw, 1);
     // The stretch from the last point, the one from the start to the frame shown, and the way
-    // back to the frame before it: a second or less each (256 KiB where times stand still).
-    EXPECT_LE(replay.bytes_read() - read, 3 * (c.still ? 256 * 1024 : c.bytes_per_second) + 1000);
+    // back to the frame before it: a second or less each, or 2 KiB where a second holds less
+    // (256 KiB where times stand still).
+    const double stretch = c.still ? 256 * 1024 : std::max(c.bytes_per_second, 2048.0);
+    EXPECT_LE(replay.bytes_read() - read, 3 * stretch + 1000);
     replay.StepFrame(-1);  // before the first frame: nothing shown
     EXPECT_FLOAT_EQ(station.telemetry.yaw, 0);
     replay.StepFrame(1);
