@@ -3,10 +3,13 @@
 //  BM_SeekOneHour: a one-hour capture at 115,200 baud (deliveries of 1-4 frames every ~10 ms);
 //    each iteration seeks to a random time. Iteration time: ReplaySerialPort::SeekTime until
 //    it returns, the displays then standing at that time; first_frame_ms_max is the longest
-//    time from the call to the first frame the session reports.
+//    time from the call to the first frame the session reports. load_ms is the load (which
+//    reads the capture once for its points), points_MB their memory.
 //  BM_OpenOneHour/<cached>: capture::Reader::Open of the one-hour capture (the header, the
 //    footer, the walk of all 360,000 record headers that checks the index) and the first
 //    record; /0 with the file in the page cache, /1 with its pages dropped before each open.
+//  BM_StepBack: StepFrame(-1) while paused at random times of the one-hour capture, and at
+//    the end of ten minutes without a frame; read_kB_max is the most one step read.
 //  BM_ReplayDrift10x: ten minutes of capture at 10x on an injected clock that ticks every
 //    10 ms with jitter and stalls; drift_pct is how far the capture time delivered at the end
 //    is from 10x the clock's elapsed time, max_lag_ms the largest gap on the way.
@@ -88,13 +91,16 @@ void BM_SeekOneHour(benchmark::State& state) {
   std::int64_t now = 0;
   platform::ReplaySerialPort replay([&] { return now; });
   station::Station station(replay, [&] { return now; });
-  QObject::connect(&replay, &platform::ReplaySerialPort::rewound, &station.session,
-                   [&] { station.session.ResetReceiver(); });
+  station.FollowReplay(replay);
   std::int64_t first_frame = 0;
   QObject::connect(&station.session, &station::LinkSession::frameReceived, [&] {
     if (first_frame == 0) first_frame = SteadyNs();
   });
-  if (!replay.Load(OneHour(), std::nullopt, nullptr)) std::abort();
+  const std::filesystem::path& file = OneHour();  // written before the clock starts
+  const std::int64_t load_start = SteadyNs();
+  if (!replay.Load(file, std::nullopt, nullptr)) std::abort();
+  state.counters["load_ms"] = static_cast<double>(SteadyNs() - load_start) / 1e6;
+  state.counters["points_MB"] = static_cast<double>(replay.points_memory()) / 1e6;
   replay.Open();
   std::mt19937_64 random(11);
   double first_max = 0, seek_max = 0;
@@ -140,6 +146,60 @@ void BM_OpenOneHour(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenOneHour)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
+// Ten minutes without a frame (noise at 115,200 baud, as a recording at the wrong line rate
+// gives), two attitude frames before it.
+const std::filesystem::path& TenMinutesFrameless() {
+  static const std::filesystem::path path = [] {
+    const auto file = std::filesystem::temp_directory_path() / "tarvel_bench_frameless.tcap";
+    capture::Writer writer;
+    if (!writer.Open(file, {"115200,n,8,1", "bench", 0}, nullptr)) std::abort();
+    std::vector<std::uint8_t> frames;
+    sim::Board(ImuAndMotionOnly(100)).Advance(std::chrono::milliseconds(20), frames);
+    writer.Append(capture::Direction::kReceived, 10 * kMs, frames);
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> noise(115);
+    for (std::int64_t step = 2; step <= 60'000; ++step) {
+      for (auto& b : noise)
+        b = static_cast<std::uint8_t>(random() % 0xA5);  // never a header
+      writer.Append(capture::Direction::kReceived, step * 10 * kMs, noise);
+    }
+    if (!writer.Close()) std::abort();
+    return file;
+  }();
+  return path;
+}
+
+// "上一帧" while paused: at random times of the one-hour capture (range 0), and at the end of
+// the frameless ten minutes (range 1). Iteration time: StepFrame(-1); read_kB_max is the most
+// it read from the file.
+void BM_StepBack(benchmark::State& state) {
+  const bool frameless = state.range(0) == 1;
+  std::int64_t now = 0;
+  platform::ReplaySerialPort replay([&] { return now; });
+  station::Station station(replay, [&] { return now; });
+  station.FollowReplay(replay);
+  if (!replay.Load(frameless ? TenMinutesFrameless() : OneHour(), std::nullopt, nullptr))
+    std::abort();
+  replay.Open();
+  replay.SetPaused(true);
+  std::mt19937_64 random(13);
+  double read_max = 0, step_max = 0;
+  for (auto _ : state) {
+    replay.SeekTime(frameless ? replay.duration_ns()
+                              : static_cast<std::int64_t>(random() % (3600 * kSecond)));
+    const std::uint64_t read = replay.bytes_read();
+    const std::int64_t start = SteadyNs();
+    replay.StepFrame(-1);
+    const std::int64_t end = SteadyNs();
+    read_max = std::max(read_max, static_cast<double>(replay.bytes_read() - read) / 1e3);
+    step_max = std::max(step_max, static_cast<double>(end - start) / 1e6);
+    state.SetIterationTime(static_cast<double>(end - start) / 1e9);
+  }
+  state.counters["read_kB_max"] = read_max;
+  state.counters["step_ms_max"] = step_max;
+}
+BENCHMARK(BM_StepBack)->Arg(0)->Arg(1)->UseManualTime()->Iterations(100)->Unit(
+    benchmark::kMillisecond);
 
 void BM_ReplayDrift10x(benchmark::State& state) {
   // Where each delivered byte's record ends in capture time.
@@ -198,8 +258,7 @@ void BM_ReplayFastThroughStation(benchmark::State& state) {
   station::Station station(replay);
   main_window::OSC osc(station, std::filesystem::temp_directory_path() / "tarvel_bench_OSC.ini",
                        files);
-  QObject::connect(&replay, &platform::ReplaySerialPort::rewound, &station.session,
-                   [&] { station.session.ResetReceiver(); });
+  station.FollowReplay(replay);
   std::int64_t frames = 0;
   QObject::connect(&station.session, &station::LinkSession::frameReceived, [&] { ++frames; });
   if (!replay.Load(TenMinutes(), std::nullopt, nullptr)) std::abort();

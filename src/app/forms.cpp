@@ -17,6 +17,7 @@
 #include "platform/serial_port.h"
 #include "settings/comm_set.h"
 #include "settings/dataview_set.h"
+#include "settings/program_places.h"
 #include "widgets/show_window.h"
 #include "windows/about_windows.h"
 #include "windows/link_status.h"
@@ -48,7 +49,7 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       link_status_([this] {
         return std::make_unique<windows::LinkStatus>(
             station_.health, [this] { return station_.session.Now(); },
-            [this] { return station_.port.line_settings(); });
+            [this] { return station_.port.LineInUse(); });
       }),
       savewacth_([this] {
         return std::make_unique<csvlog::savewacth>([this](int kind) {
@@ -58,9 +59,8 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       }),
       playback_bar_([this] { return MakePlaybackBar(); }),
       replay_bar_([this] { return MakeReplayBar(); }),
-      commset_([this] {
-        return std::make_unique<settings::CommSet>(station_, *devices_, ini_path_);
-      }),
+      commset_(
+          [this] { return std::make_unique<settings::CommSet>(station_, *devices_, ini_path_); }),
       dataview_set_(
           [this] { return std::make_unique<settings::dataview_set>(station_, ini_path_); }),
       big3D_([this] {
@@ -142,21 +142,23 @@ settings::dataview_set& Forms::dataview_set() {
 }
 
 std::unique_ptr<csvlog::PlaybackBar> Forms::MakePlaybackBar() {
-  auto bar = std::make_unique<csvlog::PlaybackBar>([this] {
-    const main_window::OSC& w = osc();
-    csvlog::PlaybackState s;
-    s.active = w.playback_active();
-    s.file = QString::fromStdU16String(w.playback.path().u16string());
-    s.position = w.play_line_count;
-    s.reach = w.playback.rows_indexed();
-    const QString total = w.playback.index_done()
-                              ? QString::number(s.reach)
-                              : QString::number(s.reach) + QStringLiteral("+（正在建立索引）");
-    s.where = QStringLiteral("第 %1 行 / 共 %2 行").arg(s.position).arg(total);
-    s.paused = w.playback_paused();
-    s.speed = w.playback_speed();
-    return s;
-  }, csvlog::CsvPlaybackOptions());
+  auto bar = std::make_unique<csvlog::PlaybackBar>(
+      [this] {
+        const main_window::OSC& w = osc();
+        csvlog::PlaybackState s;
+        s.active = w.playback_active();
+        s.file = QString::fromStdU16String(w.playback.path().u16string());
+        s.position = w.play_line_count;
+        s.reach = w.playback.rows_indexed();
+        const QString total = w.playback.index_done()
+                                  ? QString::number(s.reach)
+                                  : QString::number(s.reach) + QStringLiteral("+（正在建立索引）");
+        s.where = QStringLiteral("第 %1 行 / 共 %2 行").arg(s.position).arg(total);
+        s.paused = w.playback_paused();
+        s.speed = w.playback_speed();
+        return s;
+      },
+      csvlog::CsvPlaybackOptions());
   using csvlog::PlaybackBar;
   main_window::OSC* w = &osc();
   QObject::connect(bar.get(), &PlaybackBar::pauseRequested, w, &main_window::OSC::PausePlayback);
@@ -227,11 +229,9 @@ void Forms::ConnectConsoleReports() {
 void Forms::ConnectReplay() {
   if (!replay_) return;
   using platform::ReplaySerialPort;
-  QObject::connect(replay_, &ReplaySerialPort::rewound, &station_.session,
-                   [this] { station_.session.ResetReceiver(); });
-  QObject::connect(replay_, &ReplaySerialPort::commandRefused, &station_.session, [this] {
-    osc().Show_msg(QStringLiteral("正在回放原始数据，命令不会发送。"));
-  });
+  station_.FollowReplay(*replay_);
+  QObject::connect(replay_, &ReplaySerialPort::commandRefused, &station_.session,
+                   [this] { osc().Show_msg(QStringLiteral("正在回放原始数据，命令不会发送。")); });
   QObject::connect(replay_, &ReplaySerialPort::finishedPlaying, &station_.session,
                    [this] { osc().Show_msg(QStringLiteral("原始数据回放完毕")); });
 }
@@ -242,9 +242,9 @@ void Forms::OpenReplay() {
     w.Show_msg(QStringLiteral("本程序不能回放原始数据"));
     return;
   }
-  const QString file = files_->OpenFileName(
-      {QStringLiteral("回放原始数据"), QString(), QString(),
-       QStringLiteral("原始数据 (*.tcap);;所有文件 (*)")});
+  const QString file =
+      files_->OpenFileName({QStringLiteral("回放原始数据"), settings::FileDialogFolder(), QString(),
+                            QStringLiteral("原始数据 (*.tcap);;所有文件 (*)")});
   if (file.isEmpty()) return;
   const std::filesystem::path path(file.toStdU16String());
   std::optional<serial::LineSettings> raw_line;
@@ -252,12 +252,13 @@ void Forms::OpenReplay() {
   std::ifstream(path, std::ios::binary).read(head, sizeof head);
   if (!capture::IsCapture(std::span(reinterpret_cast<const std::uint8_t*>(head), sizeof head))) {
     const QString title = QStringLiteral("回放原始字节");
-    const QString question = QStringLiteral("这个文件不是原始数据记录(.tcap)，将按原始字节回放。"
-                                            "请输入它的线路设置 (波特率,校验,数据位,停止位):");
+    const QString question = QStringLiteral(
+        "这个文件不是原始数据记录(.tcap)，将按原始字节回放。"
+        "请输入它的线路设置 (波特率,校验,数据位,停止位):");
     const QString initial = QStringLiteral("115200,n,8,1");
-    const QString text = ask_text_ ? ask_text_(title, question, initial)
-                                   : QInputDialog::getText(&w, title, question,
-                                                           QLineEdit::Normal, initial);
+    const QString text =
+        ask_text_ ? ask_text_(title, question, initial)
+                  : QInputDialog::getText(&w, title, question, QLineEdit::Normal, initial);
     if (text.isEmpty()) return;
     raw_line = serial::LineSettings::FromText(text.toStdString());
     if (!raw_line) {
@@ -267,14 +268,30 @@ void Forms::OpenReplay() {
   }
   std::string reason;
   if (!replay_->Load(path, raw_line, &reason)) {
-    w.Show_msg(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") +
-               QString::fromLocal8Bit(reason));
+    // The reader's own reasons in the user's words; the system's come as the system gives them.
+    const QString why = reason == capture::kNotACapture ? QStringLiteral("不是原始数据记录文件")
+                        : reason == capture::kHeaderDamaged
+                            ? QStringLiteral("原始数据记录的文件头已损坏")
+                            : QString::fromLocal8Bit(reason);
+    w.Show_msg(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") + why);
     return;
   }
   w.ClosePort();
   use_replay_(true);
   replaying_ = true;
   w.Show_msg(QStringLiteral("回放原始数据: ") + file);
+  if (const auto cut = replay_->truncated()) {
+    w.Show_msg(
+        QStringLiteral("原始数据记录在第 %1 字节处损坏或中断（应到第 %2 字节），只能回放前 %3 s")
+            .arg(cut->records_end)
+            .arg(cut->records_limit)
+            .arg(static_cast<double>(replay_->duration_ns()) / 1e9, 0, 'f', 3));
+  }
+  if (const auto damaged = replay_->times_damaged_at()) {
+    w.Show_msg(
+        QStringLiteral("原始数据中 %1 s 处的记录时间已损坏，此后时间不合理的记录紧接前一条回放")
+            .arg(static_cast<double>(*damaged) / 1e9, 0, 'f', 3));
+  }
   if (!w.MSComm.IsOpen()) w.iSwitchLedX1_Switched();
   ShowWindow(replay_bar());
 }

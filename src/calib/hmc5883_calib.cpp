@@ -73,7 +73,7 @@ void hmc5883_calib::Timer1_Tick() {
 }
 
 void hmc5883_calib::AddSample(const link::MotionReport& m) {
-  if (!isVisible()) return;
+  if (!isVisible() || station_.session.catching_up()) return;  // not a replay's repeats
   samples_.push_back(
       {static_cast<double>(m.mag_x), static_cast<double>(m.mag_y), static_cast<double>(m.mag_z)});
   gravity_.push_back(

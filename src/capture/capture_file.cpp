@@ -160,8 +160,10 @@ bool Writer::Write(bool records) {
     } else {
       if (error_.empty()) error_ = SystemReason();
       std::clearerr(file_);
-      if (records) KeepTornRecord(n);
-      else pending_.clear();
+      if (records)
+        KeepTornRecord(n);
+      else
+        pending_.clear();
     }
   }
   if (std::fflush(file_) != 0 && error_.empty()) error_ = SystemReason();
@@ -192,7 +194,8 @@ void Writer::KeepTornRecord(std::size_t n) {
   pending_ = torn_end > n ? pending_.substr(n, torn_end - n) : std::string();
   torn_rest_ = pending_.size();
   const std::uint64_t records_end = written_ + pending_.size();
-  while (!index_.empty() && index_.back().second >= records_end) index_.pop_back();
+  while (!index_.empty() && index_.back().second >= records_end)
+    index_.pop_back();
   next_index_second_ = index_.empty() ? 0 : index_.back().first / kIndexStepNs + 1;
 }
 
@@ -252,11 +255,11 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error) {
   if (ec) return fail(ec.message());
 
   std::uint8_t fixed[12];
-  if (!ReadAt(0, fixed, sizeof fixed) || !IsCapture(fixed)) return fail("not a capture file");
+  if (!ReadAt(0, fixed, sizeof fixed) || !IsCapture(fixed)) return fail(std::string(kNotACapture));
   const auto header_size = GetLe(fixed + 10, 2);
   std::vector<std::uint8_t> head(header_size > 12 ? header_size - 12 : 0);
   if (header_size < 12 + 8 + 4 || !ReadAt(12, head.data(), head.size()))
-    return fail("the capture's header is damaged");
+    return fail(std::string(kHeaderDamaged));
   header_.start_utc_ns = static_cast<std::int64_t>(GetLe(head.data(), 8));
   std::size_t at = 8;
   const auto text = [&](std::string& out) {
@@ -269,7 +272,7 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error) {
     return true;
   };
   if (!text(header_.line_settings) || !text(header_.port_name))
-    return fail("the capture's header is damaged");
+    return fail(std::string(kHeaderDamaged));
   first_record_ = header_size;
   Walk(ReadStoredIndex());
   SeekOffset(first_record_);

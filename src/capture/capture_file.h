@@ -38,6 +38,10 @@ struct Record {
   std::uint64_t offset = 0;  // where the record starts in the file
 };
 
+// The reasons Reader::Open gives for files it refuses itself (other reasons are the system's).
+inline constexpr std::string_view kNotACapture = "not a capture file";
+inline constexpr std::string_view kHeaderDamaged = "the capture's header is damaged";
+
 // Whether `head` (the first bytes of a file) starts a capture.
 bool IsCapture(std::span<const std::uint8_t> head);
 

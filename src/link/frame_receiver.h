@@ -63,6 +63,14 @@ class FrameReceiver {
   // Whether bytes are being stored for a frame, and how many (for tests and diagnostics).
   bool receiving() const { return state_.in_frame; }
   int stored_bytes() const { return state_.rx_count; }
+  // The bytes stored for the frame being received (LEN onwards; empty when not receiving), and
+  // whether an A5 has armed the header. With them a fresh receiver can be brought to this one's
+  // state: fed A5 5A and the stored bytes, or A5 alone when only armed (a replay resuming in the
+  // middle of a stream does this).
+  std::span<const std::uint8_t> stored() const {
+    return {rx_buffer_.data(), state_.in_frame ? static_cast<std::size_t>(state_.rx_count) : 0};
+  }
+  bool header_armed() const { return state_.header_armed; }
 
  private:
   // Kept together so Feed() can work on a local copy that the compiler holds in registers;

@@ -80,10 +80,10 @@ void CsvRecorder::OnImu(const link::ImuReport& imu) {
   EndRow();
 }
 
-void CsvRecorder::OnMotion(const link::MotionReport& motion) {
+void CsvRecorder::OnMotion(const link::MotionReport& motion, bool write_row) {
   if (writewath == kCombinedRows) {
     motion_csv_part = SensorText(motion);
-  } else if (writewath == kSensorRows && log_recording) {
+  } else if (writewath == kSensorRows && log_recording && write_row) {
     pending_ += SensorText(motion);
     pending_ += ',';
     EndRow();

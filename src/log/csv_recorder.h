@@ -50,9 +50,10 @@ class CsvRecorder {
   void Stop();
   bool file_open() const { return file_ != nullptr; }
 
-  // The row steps, after each attitude and each sensor frame.
+  // The row steps, after each attitude and each sensor frame. With `write_row` false a sensor
+  // frame only becomes the sensor part of the next combined row.
   void OnImu(const link::ImuReport& imu);
-  void OnMotion(const link::MotionReport& motion);
+  void OnMotion(const link::MotionReport& motion, bool write_row = true);
 
   // Writes the collected rows to the disk now.
   void Flush();

@@ -147,10 +147,15 @@ void OSC::ConnectSession() {
   connect(session, &station::LinkSession::imuFrame, this, &OSC::Decode_IMU);
   connect(session, &station::LinkSession::motionFrame, this, &OSC::Decode_Motion);
   // The recorder's row steps, after the decoders.
-  connect(session, &station::LinkSession::imuFrame, this,
-          [this](const link::ImuReport& imu) { recorder.OnImu(imu); });
+  // A replay catching up delivers frames again: they keep the sensor part of combined rows
+  // current, but no row is written twice.
+  connect(session, &station::LinkSession::imuFrame, this, [this](const link::ImuReport& imu) {
+    if (!station.session.catching_up()) recorder.OnImu(imu);
+  });
   connect(session, &station::LinkSession::motionFrame, this,
-          [this](const link::MotionReport& motion) { recorder.OnMotion(motion); });
+          [this](const link::MotionReport& motion) {
+            recorder.OnMotion(motion, !station.session.catching_up());
+          });
   connect(session, &station::LinkSession::checksumError, this, &OSC::OnChecksumError);
   connect(session, &station::LinkSession::headerMissing, this, &OSC::OnHeaderMissing);
   connect(session, &station::LinkSession::overflowed, this, &OSC::OnOverflow);

@@ -99,7 +99,6 @@ class OSC : public QMainWindow {
   std::function<void()> open_replay;       // "回放原始数据"
   std::function<void()> show_calibration;  // "磁标定": the calibration's confirmation
   std::function<void()> show_optical_flow;  // "光流传感器"
-
   // --- Port
   // Closes the port if it is open, says so, arms the status report and resets the receiver.
   void ClosePort();

@@ -50,8 +50,11 @@ class SerialPort : public QObject {
   // Accepts a settings text; a text the port cannot use is refused (false) and the previous
   // settings stay. An open port applies the new settings at once.
   bool SetLineSettings(std::string_view text);
-  // The settings as the port reports them back.
-  QString SettingsText() const { return QString::fromStdString(settings_.Text()); }
+  // The settings the bytes really come at: the chosen ones, except for a replay, which has the
+  // line of its recording (the health's line load and the link's byte times go by these).
+  virtual serial::LineSettings LineInUse() const { return settings_; }
+  // The settings as the port reports them back: the ones in use.
+  QString SettingsText() const { return QString::fromStdString(LineInUse().Text()); }
 
  signals:
   void bytesReceived(const QByteArray& bytes);

@@ -49,8 +49,10 @@ void LinkSession::Receive(const QByteArray& bytes) {
 
 void LinkSession::Feed(const QByteArray& bytes) {
   delivery_time_ = clock_();
-  byte_ns_ = port_.line_settings().BitsPerCharacter() * 1e9 / port_.line_settings().baud;
-  health_.OnBytesReceived(static_cast<std::size_t>(bytes.size()), delivery_time_);
+  const serial::LineSettings line = port_.LineInUse();
+  byte_ns_ = line.BitsPerCharacter() * 1e9 / line.baud;
+  if (!catching_up_)
+    health_.OnBytesReceived(static_cast<std::size_t>(bytes.size()), delivery_time_);
   receiver_.Feed({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                   static_cast<std::size_t>(bytes.size())});
 }
@@ -62,7 +64,7 @@ Nanos LinkSession::EventTime() const {
 }
 
 void LinkSession::OnGoodFrame(link::FrameView frame) {
-  health_.OnFrame(frame, EventTime());
+  if (!catching_up_) health_.OnFrame(frame, EventTime());
   emit frameReceived(frame.type());
   std::visit(Overloaded{
                  [](const link::UnknownFrame&) {},  // counted, nobody else's business
@@ -83,11 +85,13 @@ void LinkSession::OnGoodFrame(link::FrameView frame) {
 }
 
 void LinkSession::OnChecksumError() {
+  if (catching_up_) return;
   health_.OnChecksumError();
   emit checksumError();
 }
 
 void LinkSession::OnHeaderMissing() {
+  if (catching_up_) return;
   health_.OnHeaderMissing();
   emit headerMissing();
 }

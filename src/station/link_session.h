@@ -58,6 +58,14 @@ class LinkSession : public QObject, private link::FrameEvents {
 
   void ClosePort();
 
+  // Catching up: a replay that went back delivers again, at once, what it had delivered before
+  // (docs/architecture.md, "Raw captures and replays"). Frames still reach every sink, so the
+  // displays end up as if played to there, but they were counted when they first came: the
+  // health counts nothing, receiver trouble is not reported again, and the sinks that count or
+  // record (the frame-rate read-out, the CSV recorder, the calibration's samples) skip them.
+  void SetCatchingUp(bool on) { catching_up_ = on; }
+  bool catching_up() const { return catching_up_; }
+
   // Set when the user asked for the port to be opened, cleared by ClosePort(): tells the
   // status report whether a closed port is a failure or the normal state.
   bool port_open_requested = false;
@@ -97,6 +105,7 @@ class LinkSession : public QObject, private link::FrameEvents {
   Clock clock_;
   link::FrameReceiver receiver_{*this};
   bool in_receive_ = false;   // a delivery is being handled
+  bool catching_up_ = false;
   QByteArray pending_bytes_;  // deliveries that came while one was
   Nanos delivery_time_ = 0;   // when the delivery being handled arrived
   double byte_ns_ = 0;        // time one character takes on the line

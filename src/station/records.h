@@ -27,13 +27,14 @@ struct TelemetryState {
   // Attitude frames since the frame-rate read-out last showed and cleared the count.
   std::int16_t imu_frame_count = 0;
 
-  // Stores the attitude group of one frame, counts it and flags it new.
-  void StoreImu(const link::ImuReport& r) {
+  // Stores the attitude group of one frame, counts it (unless `counted` is false: a replay
+  // delivering again what it had delivered) and flags it new.
+  void StoreImu(const link::ImuReport& r, bool counted = true) {
     yaw = r.yaw;
     pitch = r.pitch;
     roll = r.roll;
     altitude = r.altitude;
-    imu_frame_count = static_cast<std::int16_t>(imu_frame_count + 1);
+    if (counted) imu_frame_count = static_cast<std::int16_t>(imu_frame_count + 1);
     imu_new = true;
   }
 

@@ -1,5 +1,7 @@
 #include "station/station.h"
 
+#include "platform/replay_serial_port.h"
+
 namespace tarvel::station {
 
 Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
@@ -15,8 +17,9 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
                                           static_cast<std::size_t>(frame.size())));
                    });
   LinkSession* s = &session;
-  QObject::connect(s, &LinkSession::imuFrame, s,
-                   [this](const link::ImuReport& r) { telemetry.StoreImu(r); });
+  QObject::connect(s, &LinkSession::imuFrame, s, [this](const link::ImuReport& r) {
+    telemetry.StoreImu(r, !session.catching_up());
+  });
   QObject::connect(s, &LinkSession::motionFrame, s,
                    [this](const link::MotionReport& r) { telemetry.StoreMotion(r); });
   QObject::connect(s, &LinkSession::pwmInFrame, s,
@@ -31,6 +34,26 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
     flow_sample.y = r.y;
     ++flow_sample.count;
   });
+}
+
+void Station::FollowReplay(platform::ReplaySerialPort& replay) {
+  using platform::ReplaySerialPort;
+  QObject::connect(&replay, &ReplaySerialPort::rewound, &session, [this] {
+    session.ResetReceiver();
+    ResetRecords();
+  });
+  QObject::connect(&replay, &ReplaySerialPort::catchingUp, &session,
+                   [this](bool on) { session.SetCatchingUp(on); });
+}
+
+void Station::ResetRecords() {
+  const std::int16_t frame_count = telemetry.imu_frame_count;  // the rate read-out's, not a value
+  telemetry = {};
+  telemetry.imu_frame_count = frame_count;
+  console_channels = {};
+  big3D = {};
+  mag_extremes = {};
+  flow_sample = {};
 }
 
 }  // namespace tarvel::station

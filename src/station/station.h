@@ -19,6 +19,7 @@
 
 namespace tarvel::platform {
 class DeviceList;
+class ReplaySerialPort;
 class SerialPort;
 }  // namespace tarvel::platform
 
@@ -33,6 +34,14 @@ class Station {
                    platform::DeviceList* devices = nullptr);
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
+
+  // Follows a replay that can be this station's port (it must outlive the station): when the
+  // replay goes back, the receiver and the records start again from nothing, and what it
+  // delivers to catch up is not counted again (LinkSession::SetCatchingUp).
+  void FollowReplay(platform::ReplaySerialPort& replay);
+  // The records the link writes, as before the first frame (the resolutions, which are
+  // settings, stay).
+  void ResetRecords();
 
   platform::SerialPort& port;
   LinkHealth health;

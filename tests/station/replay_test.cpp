@@ -5,6 +5,10 @@
 
 #include <QSignalSpy>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <random>
 
 #include "capture/capture_file.h"
 #include "link/commands.h"
@@ -12,6 +16,7 @@
 #include "sim/report_encoder.h"
 #include "station/station.h"
 #include "support/fake_serial_port.h"
+#include "support/mixed_capture.h"
 #include "support/scratch_dir.h"
 
 namespace tarvel::station {
@@ -51,8 +56,7 @@ void WriteCapture(const std::filesystem::path& path, int frames) {
 class ReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QObject::connect(&replay_, &platform::ReplaySerialPort::rewound, &station_.session,
-                     [this] { station_.session.ResetReceiver(); });
+    station_.FollowReplay(replay_);
     QObject::connect(&station_.session, &LinkSession::imuFrame,
                      [this](const link::ImuReport& r) { yaws_.push_back(r.yaw); });
     WriteCapture(file_, 50);
@@ -118,6 +122,31 @@ TEST_F(ReplayTest, StepsOneGoodFrameOnAndBackWhilePaused) {
   EXPECT_FLOAT_EQ(station_.telemetry.yaw, 19);
 }
 
+TEST_F(ReplayTest, RecordsWithoutBytesAreSteppedOver) {
+  {
+    capture::Writer writer;
+    ASSERT_TRUE(writer.Open(file_, {"115200,n,8,1", "SIM", 0}, nullptr));
+    for (int i = 0; i < 3; ++i) {
+      writer.Append(capture::Direction::kReceived, i * 100 * kMs, Bytes{});
+      writer.Append(capture::Direction::kReceived, i * 100 * kMs + 50 * kMs, ImuFrame(i + 1.f));
+    }
+    writer.Append(capture::Direction::kReceived, 300 * kMs, Bytes{});
+    ASSERT_TRUE(writer.Close());
+  }
+  ASSERT_TRUE(replay_.Load(file_, std::nullopt, nullptr));
+  replay_.Open();
+  replay_.SetPaused(true);
+  for (const float expected : {1.f, 2.f, 3.f, 3.f}) {
+    replay_.StepFrame(1);
+    EXPECT_FLOAT_EQ(station_.telemetry.yaw, expected);
+  }
+  for (const float expected : {2.f, 1.f, 0.f}) {
+    replay_.StepFrame(-1);
+    EXPECT_FLOAT_EQ(station_.telemetry.yaw, expected);
+  }
+  EXPECT_EQ(yaws_, std::vector<float>({1, 2, 3, 1, 2, 1}));  // going back: again from the start
+}
+
 TEST_F(ReplayTest, CommandsAreRefusedOnceAndNothingIsSent) {
   replay_.Open();
   QSignalSpy refused(&replay_, &platform::ReplaySerialPort::commandRefused);
@@ -146,6 +175,255 @@ TEST_F(ReplayTest, RawBytesArePacedAtTheLineRateTheUserGives) {
   replay_.SetSpeed(0);
   Advance(0);
   EXPECT_EQ(yaws_.size(), 60u);
+}
+
+// What the station shows: its records, and the last frame of each TYPE its sinks were given
+// since the replay last went back (what a display that starts afresh then shows).
+struct Shown {
+  std::vector<double> records;
+  std::map<std::uint8_t, Bytes> frames;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* out) {
+  *out << "records";
+  for (const double v : s.records)
+    *out << ' ' << v;
+  *out << "; frames of " << s.frames.size() << " types";
+}
+
+// The mixed capture (every kind of frame, some rarer than the points, noise, bad checksums,
+// frames across deliveries) through a station that follows the replay.
+class MixedReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::WriteMixedCapture(file_, 5));
+    station_.FollowReplay(replay_);
+    QObject::connect(&replay_, &platform::ReplaySerialPort::rewound, [this] { frames_.clear(); });
+    QObject::connect(&station_.session, &LinkSession::frameReceived, [this](std::uint8_t type) {
+      const auto bytes = station_.session.receiver().last_frame();
+      frames_[type].assign(bytes.begin(), bytes.end());
+    });
+    QObject::connect(&station_.session, &LinkSession::checksumError, [this] { ++checksum_logs_; });
+    ASSERT_TRUE(replay_.Load(file_, std::nullopt, nullptr));
+  }
+  Shown Now() const {
+    const TelemetryState& t = station_.telemetry;
+    Shown s{{t.yaw, t.pitch, t.roll, t.altitude, t.acc_x, t.acc_y, t.acc_z, t.gyro_x, t.gyro_y,
+             t.gyro_z, t.mag_x, t.mag_y, t.mag_z},
+            frames_};
+    for (const float v : station_.console_channels.inch)
+      s.records.push_back(v);
+    for (const float v : station_.console_channels.outch)
+      s.records.push_back(v);
+    const MagExtremes& m = station_.mag_extremes;
+    s.records.insert(s.records.end(), {m.max_hx, m.max_hy, m.max_hz, m.min_hx, m.min_hy, m.min_hz});
+    s.records.push_back(station_.flow_sample.x);
+    s.records.push_back(station_.flow_sample.y);
+    return s;
+  }
+  // The counts a repeat must leave alone.
+  std::vector<std::uint64_t> Counted() const {
+    const LinkHealthSnapshot h = station_.health.Snapshot(now_, replay_.LineInUse());
+    return {h.bytes_received,
+            h.good_frames,
+            h.checksum_errors,
+            h.header_missing,
+            static_cast<std::uint64_t>(station_.telemetry.imu_frame_count),
+            checksum_logs_};
+  }
+  // Plays from the start at 1x up to `time`, as a user would.
+  Shown PlayedTo(std::int64_t time) {
+    EXPECT_TRUE(replay_.Load(file_, std::nullopt, nullptr));
+    replay_.Close();
+    replay_.SetSpeed(1);
+    replay_.Open();
+    now_ += time;
+    replay_.Pump();
+    return Now();
+  }
+
+  test_support::ScratchDir scratch_{"tarvel_mixed_replay_"};
+  std::filesystem::path file_ = scratch_.path() / "mixed.tcap";
+  std::int64_t now_ = 0;
+  platform::ReplaySerialPort replay_{[this] { return now_; }};
+  Station station_{replay_, [this] { return now_; }};
+  std::map<std::uint8_t, Bytes> frames_;
+  std::uint64_t checksum_logs_ = 0;
+};
+
+TEST_F(MixedReplayTest, SteppingBackShowsEachFrameAsPlayingForwardToItDid) {
+  replay_.Open();
+  replay_.SetPaused(true);
+  std::vector<Shown> forward{Now()};  // before the first frame
+  for (;;) {
+    const std::uint64_t before = station_.health.good_frames();
+    replay_.StepFrame(1);
+    if (station_.health.good_frames() == before) break;
+    forward.push_back(Now());
+  }
+  ASSERT_GT(forward.size(), 500u);
+  EXPECT_GT(checksum_logs_, 0u);
+  const std::vector<std::uint64_t> counted = Counted();
+  // Back one frame at a time to before the first, across every point: each shows what playing
+  // forward to that frame showed, and nothing is counted or logged again.
+  for (std::size_t i = forward.size() - 1; i-- > 0;) {
+    replay_.StepFrame(-1);
+    ASSERT_EQ(Now(), forward[i]) << "back at frame " << i;
+  }
+  EXPECT_EQ(Counted(), counted);
+  for (std::size_t i = 1; i < 30; ++i) {  // and forward again, counted as they come
+    replay_.StepFrame(1);
+    ASSERT_EQ(Now(), forward[i]) << "on at frame " << i;
+  }
+  EXPECT_EQ(Counted()[1], counted[1] + 29);
+  // N on, M back, across a point.
+  for (const auto& [on, back] : {std::pair{200, 7}, std::pair{13, 60}}) {
+    for (int i = 0; i < on; ++i)
+      replay_.StepFrame(1);
+    for (int i = 0; i < back; ++i)
+      replay_.StepFrame(-1);
+  }
+  EXPECT_EQ(Now(), forward[29 + 200 - 7 + 13 - 60]);
+}
+
+TEST_F(MixedReplayTest, SeekingEitherWayShowsWhatPlayingToThatTimeShows) {
+  constexpr std::int64_t kMs = 1'000'000;
+  // Before the first delivery, just after points (which stand at the first delivery of each
+  // second), between them, at the end.
+  for (const std::int64_t time : {std::int64_t{3} * kMs, 1003 * kMs, 2011 * kMs, 2500 * kMs,
+                                  3995 * kMs, 4001 * kMs, 5000 * kMs}) {
+    SCOPED_TRACE(time);
+    const Shown played = PlayedTo(time);
+    replay_.SetSpeed(0);
+    replay_.Pump();  // to the end
+    ASSERT_TRUE(replay_.finished());
+    const std::vector<std::uint64_t> counted = Counted();
+    replay_.SeekTime(time);  // back
+    EXPECT_EQ(Now(), played);
+    replay_.SeekTime(0);
+    replay_.SeekTime(time);  // on
+    EXPECT_EQ(Now(), played);
+    EXPECT_EQ(Counted(), counted);
+  }
+}
+
+// A capture of two attitude frames and then ten minutes of bytes without a frame (a recording
+// at the wrong line rate), as a capture or raw bytes. Stepping back from its end must not read
+// it all again from every point before.
+TEST(ReplayStepBackTest, ReadsAboutASecondOfStreamWhateverLiesBefore) {
+  test_support::ScratchDir scratch("tarvel_sparse_replay_");
+  struct Case {
+    const char* name;
+    std::optional<serial::LineSettings> raw_line;  // none: a capture at 115,200 baud
+    double bytes_per_second;
+    bool still = false;  // the capture's times stand still after the frames (damaged)
+  };
+  for (const Case& c : {Case{"capture", std::nullopt, 11'520},
+                        Case{"raw", serial::LineSettings::FromText("9600,n,8,1"), 960},
+                        Case{"times standing still", std::nullopt, 11'520, true}}) {
+    SCOPED_TRACE(c.name);
+    const auto file = scratch.path() / c.name;
+    std::mt19937 random(3);
+    const auto noise = [&](std::size_t n) {
+      Bytes bytes(n);
+      for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random() % 0xA5);  // never a header
+      return bytes;
+    };
+    const auto per_10ms = static_cast<std::size_t>(c.bytes_per_second / 100);
+    if (c.raw_line) {
+      std::ofstream out(file, std::ios::binary);
+      for (const float yaw : {1.f, 2.f}) {
+        const Bytes frame = ImuFrame(yaw);
+        out.write(reinterpret_cast<const char*>(frame.data()),
+                  static_cast<std::streamsize>(frame.size()));
+      }
+      const Bytes rest = noise(per_10ms * 100 * 600);
+      out.write(reinterpret_cast<const char*>(rest.data()),
+                static_cast<std::streamsize>(rest.size()));
+    } else {
+      capture::Writer writer;
+      ASSERT_TRUE(writer.Open(file, {"115200,n,8,1", "SIM", 0}, nullptr));
+      writer.Append(capture::Direction::kReceived, 10 * kMs, ImuFrame(1));
+      writer.Append(capture::Direction::kReceived, 20 * kMs, ImuFrame(2));
+      for (std::int64_t step = 3; step <= 100 * 600; ++step)
+        writer.Append(capture::Direction::kReceived, c.still ? 20 * kMs : step * 10 * kMs,
+                      noise(per_10ms));
+      ASSERT_TRUE(writer.Close());
+    }
+    std::int64_t now = 0;
+    platform::ReplaySerialPort replay([&] { return now; });
+    Station station(replay, [&] { return now; });
+    station.FollowReplay(replay);
+    ASSERT_TRUE(replay.Load(file, c.raw_line, nullptr));
+    replay.Open();
+    replay.SetSpeed(0);
+    replay.Pump();
+    ASSERT_TRUE(replay.finished());
+    ASSERT_FLOAT_EQ(station.telemetry.yaw, 2);
+    replay.SetPaused(true);
+    const std::uint64_t read = replay.bytes_read();
+    replay.StepFrame(-1);
+    EXPECT_FLOAT_EQ(station.telemetry.yaw, 1);
+    // The stretch from the last point, the one from the start to the frame shown, and the way
+    // back to the frame before it: a second or less each, or 2 KiB where a second holds less
+    // (256 KiB where times stand still).
+    const double stretch = c.still ? 256 * 1024 : std::max(c.bytes_per_second, 2048.0);
+    EXPECT_LE(replay.bytes_read() - read, 3 * stretch + 1000);
+    replay.StepFrame(-1);  // before the first frame: nothing shown
+    EXPECT_FLOAT_EQ(station.telemetry.yaw, 0);
+    replay.StepFrame(1);
+    EXPECT_FLOAT_EQ(station.telemetry.yaw, 1);
+  }
+}
+
+// Times no recording can have: the replay goes on, each such record right after the one
+// before it, and says where the times went wrong.
+TEST(ReplayTimesTest, ImplausibleTimesPlayRightAfterTheRecordBefore) {
+  test_support::ScratchDir scratch("tarvel_replay_times_");
+  constexpr std::int64_t kDay = 86'400'000'000'000;
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> times;  // of ten attitude frames, yaw 0..9
+    std::int64_t duration, damaged_at;
+    std::size_t by_450ms;  // frames delivered after 450 ms at 1x
+  };
+  std::vector<std::int64_t> far_first, gap, spike;
+  for (std::int64_t i = 0; i < 10; ++i) {
+    far_first.push_back(i == 0 ? std::int64_t{1} << 62 : i * 100 * kMs);
+    gap.push_back(i < 5 ? i * 100 * kMs : 2 * kDay + i * 100 * kMs);  // two days with nothing
+    spike.push_back(i == 5 ? 2 * kDay : i * 100 * kMs);  // read as 2 days from there on
+  }
+  for (const Case& c : {Case{"far future first", far_first, 0, 0, 10},
+                        Case{"two days between", gap, 800 * kMs, 400 * kMs, 6},
+                        Case{"one time ahead", spike, 400 * kMs, 400 * kMs, 10}}) {
+    SCOPED_TRACE(c.name);
+    const auto file = scratch.path() / "times.tcap";
+    {
+      capture::Writer writer;
+      ASSERT_TRUE(writer.Open(file, {"115200,n,8,1", "SIM", 0}, nullptr));
+      for (std::size_t i = 0; i < c.times.size(); ++i)
+        writer.Append(capture::Direction::kReceived, c.times[i], ImuFrame(static_cast<float>(i)));
+      ASSERT_TRUE(writer.Close());
+    }
+    std::int64_t now = 0;
+    platform::ReplaySerialPort replay([&] { return now; });
+    Station station(replay, [&] { return now; });
+    std::size_t frames = 0;
+    QObject::connect(&station.session, &LinkSession::imuFrame, [&] { ++frames; });
+    ASSERT_TRUE(replay.Load(file, std::nullopt, nullptr));
+    EXPECT_EQ(replay.duration_ns(), c.duration);
+    EXPECT_EQ(replay.times_damaged_at(), c.damaged_at);
+    replay.Open();
+    now += 450 * kMs;
+    replay.Pump();
+    EXPECT_EQ(frames, c.by_450ms);
+    now += 500 * kMs;
+    replay.Pump();
+    EXPECT_EQ(frames, 10u);
+    EXPECT_TRUE(replay.finished());
+  }
 }
 
 TEST(RawCaptureTest, KeepsBothDirectionsAndSavesThemAsACapture) {
