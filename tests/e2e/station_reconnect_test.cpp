@@ -54,6 +54,11 @@ TEST(StationReconnectTest, RestartedSimulatorIsReconnectedAndItsDataShownAgain) 
   ASSERT_TRUE(RunUntil([&] { return station.telemetry.imu_frame_count >= 5; }, 5000));
 
   sim->Stop(SIGKILL, std::chrono::seconds(5));
+  // A killed simulator leaves its link behind, pointing at a pseudo-terminal number that the
+  // next program asking for one gets (another test running beside this one): the station would
+  // rightly take that for the board come back. Remove the link, as a simulator that ends
+  // normally does; the one started below makes it again.
+  std::filesystem::remove(link);
   ASSERT_TRUE(RunUntil([&] { return station.reconnect.waiting(); }, 5000));
   EXPECT_FALSE(port.IsOpen());
   EXPECT_TRUE(osc.Text_msg->toPlainText().contains("串口设备已断开，等待重新连接 …"));
