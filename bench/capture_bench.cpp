@@ -21,8 +21,6 @@
 //    core, and the ring's use against its bound.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -33,6 +31,7 @@
 
 #include "capture/capture_file.h"
 #include "main/osc.h"
+#include "page_cache.h"
 #include "platform/replay_serial_port.h"
 #include "sim_stream.h"
 #include "station/station.h"
@@ -120,15 +119,6 @@ void BM_SeekOneHour(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekOneHour)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// Drops the file's pages from the page cache, as for a capture from an earlier day.
-void DropFromCache(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  fdatasync(fd);  // written pages stay cached until they are on disk
-  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  close(fd);
-}
-
 void BM_OpenOneHour(benchmark::State& state) {
   const std::filesystem::path& path = OneHour();
   const bool uncached = state.range(0) != 0;
@@ -198,8 +188,12 @@ void BM_StepBack(benchmark::State& state) {
   state.counters["read_kB_max"] = read_max;
   state.counters["step_ms_max"] = step_max;
 }
-BENCHMARK(BM_StepBack)->Arg(0)->Arg(1)->UseManualTime()->Iterations(100)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_StepBack)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReplayDrift10x(benchmark::State& state) {
   // Where each delivered byte's record ends in capture time.

@@ -7,8 +7,6 @@
 // benchmark needs it, and removed at the end.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +18,7 @@
 
 #include "log/csv_recorder.h"
 #include "log/playback.h"
+#include "page_cache.h"
 
 namespace tarvel::bench {
 namespace {
@@ -40,16 +39,6 @@ double RssMegabytes() {
     status.ignore(1 << 20, '\n');
   }
   return 0;
-}
-
-// Drops the file's pages from the page cache, so the next reads come from the disk as after a
-// reboot (only this file's clean pages; no privileges needed).
-void DropFromCache(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  fdatasync(fd);
-  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  close(fd);
 }
 
 class TempDir {

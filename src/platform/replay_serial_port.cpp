@@ -411,6 +411,15 @@ void ReplaySerialPort::Deliver(std::size_t count) {
   position_ns_ = std::max(position_ns_, chunk_time_);
 }
 
+// The start has no chunk of its own to seek to when the stream is empty.
+void ReplaySerialPort::SeekSource(std::size_t point) {
+  if (point == 0) {
+    source_->Rewind();
+  } else {
+    source_->Seek(points_[point].chunk);
+  }
+}
+
 // Back to a point, with what came before it delivered: its last frame of each TYPE and the
 // bytes of a frame in progress.
 void ReplaySerialPort::Restart(std::size_t point) {
@@ -423,11 +432,7 @@ void ReplaySerialPort::Restart(std::size_t point) {
     Put({frame_bytes_.data() + frame_starts_[id], frame_starts_[id + 1] - frame_starts_[id]});
   }
   if (p.lead_size > 0) Put({lead_bytes_.data() + p.lead, p.lead_size});
-  if (point == 0) {
-    source_->Rewind();
-  } else {
-    source_->Seek(p.chunk);
-  }
+  SeekSource(point);
   from_point_ = point;
   have_chunk_ = false;
   chunk_.clear();
@@ -501,11 +506,7 @@ std::vector<ReplaySerialPort::Position> ReplaySerialPort::FrameEndsFrom(std::siz
   const Point& p = points_[point];
   FrameEnds ends;
   if (p.lead_size > 0) ends.Lead({lead_bytes_.data() + p.lead, p.lead_size});
-  if (point == 0) {
-    source_->Rewind();
-  } else {
-    source_->Seek(p.chunk);
-  }
+  SeekSource(point);
   std::int64_t time = 0;
   std::uint64_t at = 0;
   std::vector<std::uint8_t> bytes;

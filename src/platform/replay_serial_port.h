@@ -126,14 +126,14 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   void OnHeaderMissing() override {}
 
   bool ReadChunk(std::int64_t* time_ns, std::uint64_t* at, std::vector<std::uint8_t>* bytes);
-  void SurveyStream();
   bool LoadNext();
   Position Now() const;
   std::size_t PointAtOrBefore(std::uint64_t chunk) const;
   std::vector<Position> FrameEndsFrom(std::size_t point, Position until);
   void Put(std::span<const std::uint8_t> bytes);  // to the mirror and the session
   void Flush();
-  void Deliver(std::size_t count);  // the next `count` bytes of the current chunk
+  void Deliver(std::size_t count);     // the next `count` bytes of the current chunk
+  void SeekSource(std::size_t point);  // the source reads on from the point's first chunk
   void Restart(std::size_t point);
   void Rebase();
   void UpdateTimer();
