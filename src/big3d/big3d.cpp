@@ -29,9 +29,15 @@ big3D::big3D(station::Station& station, std::filesystem::path model_file, QWidge
     : QWidget(parent), station_(station), model_file_(std::move(model_file)) {
   setWindowTitle(QStringLiteral("3D 显示当前姿态- Tarvel AHRS上位机"));
   setFixedSize(827, 619);
-  Picture1 = widgets::Place(new Picture3D(this), 0, 0, 821, 601);
+  Picture1 = new Picture3D;  // owned by its container
+  widgets::Place(QWidget::createWindowContainer(Picture1, this), 0, 0, 821, 601);
   Command1 = widgets::Place(new QPushButton(QStringLiteral("返回"), this), 728, 16, 81, 33);
   Command2 = widgets::Place(new QPushButton(QStringLiteral("航向归零"), this), 728, 56, 81, 33);
+  // The buttons lie over the picture, a native window: they need windows of their own above it.
+  for (QPushButton* button : {Command1, Command2}) {
+    button->setAttribute(Qt::WA_NativeWindow);
+    button->raise();
+  }
   Command2->setToolTip(
       QStringLiteral("将当然航向设置成偏置，当你的显示器不是向北的时候可以使用它来纠正"));
   connect(Command1, &QPushButton::clicked, this, &big3D::Command1_Click);
@@ -73,8 +79,7 @@ void big3D::EnsureLoaded() {
 }
 
 bool big3D::InitD3D() {
-  // The render surface gets its context when it is first shown.
-  device_ready = Picture1->isValid() && Picture1->Ready();
+  device_ready = Picture1->Initialize();
   return device_ready;
 }
 

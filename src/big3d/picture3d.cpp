@@ -1,7 +1,7 @@
 #include "big3d/picture3d.h"
 
+#include <QFontMetrics>
 #include <QOpenGLContext>
-#include <QOpenGLPaintDevice>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 
@@ -32,40 +32,49 @@ void main() {
 }
 )";
 
+constexpr int kTextLeft = 10;  // left edge of the text lines, pixels
+constexpr int kTextPad = 3;    // pixels kept above and below each text line's font height
+constexpr GLsizei kStride = 5 * sizeof(float);  // x, y, z, u, v per vertex
+
 }  // namespace
 
-Picture3D::Picture3D(QWidget* parent) : QOpenGLWidget(parent) {
-  setUpdateBehavior(QOpenGLWidget::NoPartialUpdate);
+Picture3D::Picture3D() {
+  setSurfaceType(QSurface::OpenGLSurface);
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setDepthBufferSize(24);
+  setFormat(format);
 }
 
 Picture3D::~Picture3D() {
-  if (ready_ && context()) {
-    makeCurrent();
+  if (MakeCurrent()) {
     FreeGpu();
     program_.reset();
-    doneCurrent();
+    context_->doneCurrent();
   }
 }
 
-void Picture3D::initializeGL() {
-  // Also called again with a new context if the widget is moved to another window: whatever
-  // was made in the old one went with it, so the model is uploaded anew.
-  gpu_.clear();
-  uploaded_ = false;
-  ready_ = false;
-  program_.reset();
+bool Picture3D::MakeCurrent() {
+  return ready_ && handle() && context_->makeCurrent(this);
+}
+
+bool Picture3D::Initialize() {
+  if (context_) return ready_;
+  create();
+  context_ = std::make_unique<QOpenGLContext>();
+  context_->setFormat(requestedFormat());
+  if (!context_->create() || !context_->makeCurrent(this)) return false;
   initializeOpenGLFunctions();
-  const QSurfaceFormat format = context()->format();
-  if (context()->isOpenGLES() || format.version() < qMakePair(2, 1)) {
+  const QSurfaceFormat format = context_->format();
+  if (context_->isOpenGLES() || format.version() < qMakePair(2, 1)) {
     failure_ = QStringLiteral("OpenGL %1.%2").arg(format.majorVersion()).arg(format.minorVersion());
-    return;
+    return false;
   }
   auto program = std::make_unique<QOpenGLShaderProgram>();
   if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) ||
       !program->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) ||
       !program->link()) {
     failure_ = program->log();
-    return;
+    return false;
   }
   position_at_ = program->attributeLocation("position");
   uv_at_ = program->attributeLocation("uv");
@@ -75,6 +84,33 @@ void Picture3D::initializeGL() {
   image_at_ = program->uniformLocation("image");
   program_ = std::move(program);
   ready_ = true;
+  return true;
+}
+
+bool Picture3D::event(QEvent* event) {
+  if (event->type() != QEvent::UpdateRequest) return QWindow::event(event);
+  Present();
+  return true;
+}
+
+void Picture3D::exposeEvent(QExposeEvent*) {
+  Present();
+}
+
+void Picture3D::Present() {
+  if (!isExposed() || !MakeCurrent()) return;
+  Draw();
+  context_->swapBuffers(this);
+}
+
+QImage Picture3D::grabFramebuffer() {
+  if (!MakeCurrent()) return {};
+  Draw();
+  const QSize pixels = size() * devicePixelRatio();
+  QImage image(pixels, QImage::Format_RGBA8888);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, pixels.width(), pixels.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+  return image.mirrored();  // OpenGL's rows run bottom up
 }
 
 void Picture3D::SetModel(Model model, std::vector<QImage> textures) {
@@ -90,11 +126,7 @@ void Picture3D::SetFrame(const std::array<float, 16>& transform, std::vector<Tex
 }
 
 void Picture3D::ReleaseModel() {
-  if (ready_ && context() && !gpu_.empty()) {
-    makeCurrent();
-    FreeGpu();
-    doneCurrent();
-  }
+  if (MakeCurrent()) FreeGpu();
   gpu_.clear();
   uploaded_ = false;
   model_ = Model{};
@@ -102,6 +134,7 @@ void Picture3D::ReleaseModel() {
 }
 
 void Picture3D::FreeGpu() {
+  FreeLineImages(0);
   for (GpuSubset& g : gpu_) {
     glDeleteBuffers(1, &g.vertex_buffer);
     glDeleteBuffers(1, &g.index_buffer);
@@ -158,52 +191,123 @@ void Picture3D::Upload() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Picture3D::paintGL() {
-  if (!ready_) return;
+void Picture3D::Draw() {
   ++frames_drawn_;
+  const qreal ratio = devicePixelRatio();
+  glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebufferObject());
+  glViewport(0, 0, static_cast<GLsizei>(width() * ratio), static_cast<GLsizei>(height() * ratio));
   glClearColor(0, 0, 0, 1);
   glClearDepthf(1);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  {
-    // A paint device of the framebuffer being drawn, not the widget: a painter on the widget
-    // is redirected when the window is grabbed, and the text would end up under the picture.
-    const qreal ratio = devicePixelRatioF();
-    QOpenGLPaintDevice device(size() * ratio);
-    device.setDevicePixelRatio(ratio);
-    QPainter painter(&device);
-    painter.setPen(QColor::fromRgba(kTextColour));
-    painter.setFont(font());
-    for (const TextLine& line : lines_)
-      painter.drawText(QRect(10, line.top, width() - 10, height() - line.top),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.text);
-  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  program_->bind();
+  glUniform1i(image_at_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnableVertexAttribArray(static_cast<GLuint>(position_at_));
+  glEnableVertexAttribArray(static_cast<GLuint>(uv_at_));
+  DrawText();
   if (!model_.subsets.empty()) {
     if (!uploaded_) Upload();
     DrawModel();
   }
+  glDisableVertexAttribArray(static_cast<GLuint>(position_at_));
+  glDisableVertexAttribArray(static_cast<GLuint>(uv_at_));
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  program_->release();
+}
+
+void Picture3D::PaintLine(const TextLine& line, LineImage& image) {
+  // A line's label, up to its last character beyond Latin-1, is drawn once and kept: shaping
+  // Chinese text through the fallback fonts is the dear part, and only the value after it
+  // changes from frame to frame.
+  image.shown = line;
+  const QFontMetrics metrics{QFont()};
+  const qreal ratio = devicePixelRatio();
+  const QColor colour = QColor::fromRgba(kTextColour);
+  // Room above and below the font's own line for taller glyphs of a fallback font.
+  const int height = metrics.height() + 2 * kTextPad, baseline = kTextPad + metrics.ascent();
+  qsizetype split = line.text.size();
+  while (split > 0 && line.text[split - 1].unicode() < 0x100)
+    --split;
+  if (image.label != line.text.first(split) || image.label_image.devicePixelRatio() != ratio) {
+    image.label = line.text.first(split);
+    image.label_width = metrics.horizontalAdvance(image.label);
+    image.label_image =
+        QImage(QSize(image.label_width + 4, height) * ratio, QImage::Format_RGBX8888);
+    image.label_image.setDevicePixelRatio(ratio);
+    image.label_image.fill(Qt::black);
+    QPainter painter(&image.label_image);
+    painter.setPen(colour);
+    painter.drawText(QPointF(0, baseline), image.label);
+  }
+  const QString value = line.text.sliced(split);
+  image.size = QSize(image.label_width + metrics.horizontalAdvance(value) + 4, height);
+  QImage pixels(image.size * ratio, QImage::Format_RGBX8888);
+  pixels.setDevicePixelRatio(ratio);
+  pixels.fill(Qt::black);
+  {
+    QPainter painter(&pixels);
+    painter.setPen(colour);
+    painter.drawImage(0, 0, image.label_image);
+    painter.drawText(QPointF(image.label_width, baseline), value);
+  }
+  if (!image.texture) {
+    glGenTextures(1, &image.texture);
+    glBindTexture(GL_TEXTURE_2D, image.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  glBindTexture(GL_TEXTURE_2D, image.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width(), pixels.height(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels.constBits());
+}
+
+void Picture3D::DrawText() {
+  // Each line is drawn on black by the raster painter into an image of its own, made anew only
+  // when its text changes, and handed to OpenGL as a texture: on a software renderer far
+  // cheaper than OpenGL's own text. The images go pixel for pixel over the cleared picture.
+  if (line_images_.size() > lines_.size()) FreeLineImages(lines_.size());
+  line_images_.resize(lines_.size());
+  static constexpr std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUniformMatrix4fv(transform_at_, 1, GL_FALSE, kIdentity.data());
+  glUniform1i(textured_at_, 1);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  const float w = float(width()), h = float(height());
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    LineImage& image = line_images_[i];
+    if (!image.texture || image.shown != lines_[i]) PaintLine(lines_[i], image);
+    const float left = 2 * kTextLeft / w - 1, top = 1 - 2 * float(lines_[i].top - kTextPad) / h;
+    const float right = left + 2 * float(image.size.width()) / w;
+    const float bottom = top - 2 * float(image.size.height()) / h;
+    const float quad[] = {left, top,    0, 0, 0, right, top,    0, 1, 0,
+                          left, bottom, 0, 0, 1, right, bottom, 0, 1, 1};
+    glBindTexture(GL_TEXTURE_2D, image.texture);
+    glVertexAttribPointer(static_cast<GLuint>(position_at_), 3, GL_FLOAT, GL_FALSE, kStride, quad);
+    glVertexAttribPointer(static_cast<GLuint>(uv_at_), 2, GL_FLOAT, GL_FALSE, kStride, quad + 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+}
+
+void Picture3D::FreeLineImages(std::size_t keep) {
+  for (std::size_t i = keep; i < line_images_.size(); ++i)
+    if (line_images_[i].texture) glDeleteTextures(1, &line_images_[i].texture);
+  line_images_.resize(keep);
 }
 
 void Picture3D::DrawModel() {
-  const qreal ratio = devicePixelRatioF();
-  glViewport(0, 0, static_cast<GLsizei>(width() * ratio), static_cast<GLsizei>(height() * ratio));
-  glDisable(GL_BLEND);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_STENCIL_TEST);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glFrontFace(kFrontFacesClockwise ? GL_CW : GL_CCW);
   glCullFace(GL_BACK);
-
-  program_->bind();
   glUniformMatrix4fv(transform_at_, 1, GL_FALSE, transform_.data());
-  glUniform1i(image_at_, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glEnableVertexAttribArray(static_cast<GLuint>(position_at_));
-  if (uv_at_ >= 0) glEnableVertexAttribArray(static_cast<GLuint>(uv_at_));
-  constexpr GLsizei kStride = 5 * sizeof(float);
   for (std::size_t i = 0; i < gpu_.size(); ++i) {
     const GpuSubset& g = gpu_[i];
     const std::array<float, 4>& c = model_.subsets[i].diffuse;
@@ -213,21 +317,11 @@ void Picture3D::DrawModel() {
     glBindBuffer(GL_ARRAY_BUFFER, g.vertex_buffer);
     glVertexAttribPointer(static_cast<GLuint>(position_at_), 3, GL_FLOAT, GL_FALSE, kStride,
                           nullptr);
-    if (uv_at_ >= 0)
-      glVertexAttribPointer(static_cast<GLuint>(uv_at_), 2, GL_FLOAT, GL_FALSE, kStride,
-                            reinterpret_cast<const void*>(3 * sizeof(float)));
+    glVertexAttribPointer(static_cast<GLuint>(uv_at_), 2, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.index_buffer);
     glDrawElements(GL_TRIANGLES, g.index_count, GL_UNSIGNED_INT, nullptr);
   }
-  glDisableVertexAttribArray(static_cast<GLuint>(position_at_));
-  if (uv_at_ >= 0) glDisableVertexAttribArray(static_cast<GLuint>(uv_at_));
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  program_->release();
-  // Leave the state as the widget's own painting expects it.
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace tarvel::big3d

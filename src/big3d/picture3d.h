@@ -1,27 +1,36 @@
 #pragma once
-// Picture3D: the render surface of the 3D attitude window, on OpenGL 2.1.
+// Picture3D: the render surface of the 3D attitude window, a native window of its own on
+// OpenGL 2.1, shown inside the 3D window through a window container.
+//
+// It draws straight to its window rather than through a widget's framebuffer: the composition
+// of an OpenGL widget into the window costs several times the drawing itself on a software
+// renderer (docs/performance.md).
 //
 // Contract:
-//  - Ready() says whether an OpenGL 2.1 (or newer) context could be made for it and its shader
-//    program built; until then, and forever if not, it draws nothing at all.
+//  - Initialize() makes the OpenGL 2.1 (or newer) context and the shader program, once; it
+//    needs the window created (the window shown). Ready() says whether that succeeded; until
+//    then, and forever if not, it draws nothing at all.
 //  - SetModel hands it the model with one image per subset (a null image: no texture); the
 //    buffers and textures are made on the next drawing, once per model.
 //  - SetFrame gives what the next drawing shows: the transform (OpenGL form, see
-//    d3d_math.h) and the text lines. Each drawing clears to black, writes the text lines, then
-//    draws the model over them with depth testing, each subset in its diffuse colour or its
-//    texture, unlit.
+//    d3d_math.h) and the text lines (in the application's font). Each drawing clears to black,
+//    writes the text lines, then draws the model over them with depth testing, each subset in its
+//    diffuse colour or its texture, unlit.
+//  - update() asks for one drawing to the screen, made when the window next can show it.
+//    grabFramebuffer() draws the frame now and returns the picture.
 //  - ReleaseModel frees the model and everything made from it.
 
 #include <QImage>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QString>
+#include <QWindow>
 #include <array>
 #include <memory>
 #include <vector>
 
 #include "big3d/model.h"
 
+class QOpenGLContext;
 class QOpenGLShaderProgram;
 
 namespace tarvel::big3d {
@@ -30,13 +39,15 @@ namespace tarvel::big3d {
 struct TextLine {
   int top = 0;
   QString text;
+  bool operator==(const TextLine&) const = default;
 };
 
-class Picture3D : public QOpenGLWidget, protected QOpenGLFunctions {
+class Picture3D : public QWindow, protected QOpenGLFunctions {
  public:
-  explicit Picture3D(QWidget* parent = nullptr);
+  Picture3D();
   ~Picture3D() override;
 
+  bool Initialize();
   bool Ready() const { return ready_; }
   // The reason the context could not be used, for the log ("" while none is known).
   const QString& failure() const { return failure_; }
@@ -45,6 +56,9 @@ class Picture3D : public QOpenGLWidget, protected QOpenGLFunctions {
   void SetFrame(const std::array<float, 16>& transform, std::vector<TextLine> lines);
   void ReleaseModel();
   bool HasModel() const { return !model_.subsets.empty(); }
+
+  void update() { requestUpdate(); }
+  QImage grabFramebuffer();
   // Frames drawn so far (for measurements and tests).
   int frames_drawn() const { return frames_drawn_; }
 
@@ -52,19 +66,41 @@ class Picture3D : public QOpenGLWidget, protected QOpenGLFunctions {
   static constexpr QRgb kTextColour = 0xFF00FFFF;
 
  protected:
-  void initializeGL() override;
-  void paintGL() override;
+  bool event(QEvent* event) override;
+  void exposeEvent(QExposeEvent* event) override;
 
  private:
+  // What each text line shows on screen: its texture, made from its text.
+  struct LineImage {
+    TextLine shown;  // the line the texture holds
+    QSize size;      // the texture's size in the picture, pixels
+    unsigned texture = 0;
+    QString label;  // the line's text up to its last character beyond Latin-1
+    int label_width = 0;
+    QImage label_image;  // the label drawn, kept while the label stays
+  };
   struct GpuSubset {
     unsigned vertex_buffer = 0, index_buffer = 0, texture = 0;
     int index_count = 0;
     bool has_uvs = false;
   };
+  // Makes the context current on this window; false when there is nothing to draw with.
+  bool MakeCurrent();
+  // Draws the frame into the back buffer (the context current).
+  void Draw();
+  // Draws and shows the frame, when the window is on screen.
+  void Present();
   void Upload();
+  // Frees the model's buffers and textures and the text lines' textures.
   void FreeGpu();
+  // Draws the text lines, making the texture of each line that changed.
+  void DrawText();
+  void PaintLine(const TextLine& line, LineImage& image);
+  // Frees the line textures from `keep` on.
+  void FreeLineImages(std::size_t keep);
   void DrawModel();
 
+  std::unique_ptr<QOpenGLContext> context_;
   bool ready_ = false;
   int frames_drawn_ = 0;
   QString failure_;
@@ -79,6 +115,7 @@ class Picture3D : public QOpenGLWidget, protected QOpenGLFunctions {
 
   std::array<float, 16> transform_{};
   std::vector<TextLine> lines_;
+  std::vector<LineImage> line_images_;
 };
 
 }  // namespace tarvel::big3d

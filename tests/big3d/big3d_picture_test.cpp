@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -41,6 +44,14 @@ bool IsModelColour(QColor c) {
 void Save(const QImage& image, const std::string& name) {
   const QByteArray dir = qgetenv("TARVEL_SHOT_DIR");
   if (!dir.isEmpty()) image.save(QString::fromUtf8(dir) + "/" + QString::fromStdString(name));
+}
+
+int CountCyan(const QImage& image, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      n += Near(image.pixelColor(x, y), QColor(0, 255, 255), 40);
+  return n;
 }
 
 // Mean row of the model's pixels in a band of columns.
@@ -85,18 +96,20 @@ TEST_F(Big3DPictureTest, ModelIsDrawnInItsColoursAroundTheCentreWithTheTextsOver
   SetAttitude(0, 20, 0);  // nose up a little, so the board's top shows
   const QImage image = Picture();
   Save(image, "big3d_pitch20.png");
-  Save(window_->grab().toImage(), "big3d_window_pitch20.png");
+  ASSERT_EQ(window_->Picture1->geometry(), QRect(0, 0, 821, 601));
   ASSERT_EQ(image.size(), QSize(821, 601));
   int model = 0;
   for (int y = 300 - 120; y < 300 + 120; ++y)
     for (int x = 410 - 200; x < 410 + 200; ++x)
       model += IsModelColour(image.pixelColor(x, y));
   EXPECT_GT(model, 2000);
-  int cyan = 0;  // the first text line, "横滚 = 0.0", in opaque cyan at the top left
-  for (int y = 20; y < 40; ++y)
-    for (int x = 10; x < 120; ++x)
-      cyan += Near(image.pixelColor(x, y), QColor(0, 255, 255), 40);
-  EXPECT_GT(cyan, 20);
+  // The first text line, "横滚 = 0.0", in opaque cyan at the top left; a longer value
+  // reaches further right.
+  const QRect first_line(10, 20, 200, 20), past_it(80, 20, 130, 20);
+  EXPECT_GT(CountCyan(image, first_line), 20);
+  EXPECT_EQ(CountCyan(image, past_it), 0);
+  station_.big3D.str_roll = "-123.456789";
+  EXPECT_GT(CountCyan(Picture(), past_it), 20);
   EXPECT_EQ(image.pixelColor(800, 590), QColor(0, 0, 0));  // cleared to black
 }
 
@@ -213,6 +226,35 @@ TEST_F(Big3DPictureTest, HeadingZeroAndReopeningKeepDrawing) {
   window_->Open();
   EXPECT_EQ(window_->geometry_loads, 1);
   EXPECT_EQ(zeroed, Picture());
+}
+
+// What the user sees on the X server: Timer1's frames reach the window, the model shows in the
+// middle and the two buttons stay above the picture.
+TEST_F(Big3DPictureTest, TheTimerDrawsToTheScreenUnderTheButtons) {
+  SetAttitude(0, 20, 0);
+  const int before = window_->Picture1->frames_drawn();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 600)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_GE(window_->Picture1->frames_drawn() - before, 5);  // a frame each 60 ms
+  const QImage screen = window_->screen()->grabWindow(window_->winId()).toImage();
+  Save(screen, "big3d_window_pitch20.png");
+  int model = 0;
+  for (int y = 300 - 120; y < 300 + 120; ++y)
+    for (int x = 410 - 200; x < 410 + 200; ++x)
+      model += IsModelColour(screen.pixelColor(x, y));
+  EXPECT_GT(model, 2000);
+  for (const QPushButton* button : {window_->Command1, window_->Command2}) {
+    const QRect face = button->geometry().adjusted(4, 4, -4, -4);
+    int light = 0;  // a button's face is light grey; the picture there is black or cyan
+    for (int y = face.top(); y <= face.bottom(); ++y)
+      for (int x = face.left(); x <= face.right(); ++x) {
+        const QColor c = screen.pixelColor(x, y);
+        light += c.red() > 150 && Near(c, QColor(c.red(), c.red(), c.red()), 12);
+      }
+    EXPECT_GT(light, face.width() * face.height() / 2) << button->text().toStdString();
+  }
 }
 
 }  // namespace

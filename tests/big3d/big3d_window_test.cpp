@@ -167,7 +167,6 @@ TEST_F(Big3DTest, FixedTextsAndPlaces) {
   big3D& w = Make(TARVEL_MODEL_FILE);
   EXPECT_EQ(w.windowTitle(), "3D 显示当前姿态- Tarvel AHRS上位机");
   EXPECT_EQ(w.size(), QSize(827, 619));
-  EXPECT_EQ(w.Picture1->geometry(), QRect(0, 0, 821, 601));
   EXPECT_EQ(w.Command1->text(), "返回");
   EXPECT_EQ(w.Command1->geometry(), QRect(728, 16, 81, 33));
   EXPECT_EQ(w.Command2->text(), "航向归零");
