@@ -7,11 +7,11 @@
 //  - BM_RenderOurModel: one frame of the window (matrices, fourteen text lines, the board) in
 //    its 821 x 601 view, drawn and read back (the read-back included).
 //  - BM_Render50kTriangles: the same with a generated model of 50,000 triangles.
-//  - BM_OpenWindowAt60ms: the window left open on screen with its own 60 ms timer for 5 s
-//    while the attitude changes (sphere50k:1 with the 50,000-triangle model): the process's
-//    CPU time as a share of one core with the same 5 s of the event loop without the window
-//    subtracted, and that time per frame drawn (drawing, compositing and putting it on the
-//    X server).
+//  - BM_OpenWindowAt60ms: the window open on screen with its own 60 ms timer for 3 s while
+//    the attitude changes (sphere50k:1 with the 50,000-triangle model): the process's CPU
+//    time as a share of one core, less that of the same 3 s with the window hidden by "返回",
+//    and that time per frame drawn (drawing and putting it on the X server). The median of
+//    five such rounds.
 // CPU time is the whole process's (the software renderer draws on threads of its own).
 
 #include <benchmark/benchmark.h>
@@ -21,11 +21,13 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "big3d/big3d.h"
 #include "big3d/model.h"
@@ -64,6 +66,12 @@ void Turn(station::Big3DFields& f, int i) {
   f.str_roll = QString::number(-f.Roll, 'f', 1);
   f.str_pitch = QString::number(f.Pitch, 'f', 1);
   f.str_yaw = QString::number(f.Yaw, 'f', 1);
+  // The raw readings change with every frame too, as a live board's do.
+  QString* readings[] = {&f.str_Xjiaosulv, &f.str_Yjiaosulv, &f.str_Zjiaosulv,
+                         &f.str_Xjiasudu,  &f.str_Yjiasudu,  &f.str_Zjiasudu,
+                         &f.str_Xcichang,  &f.str_Ycichang,  &f.str_Zcichang};
+  for (int k = 0; k < 9; ++k)
+    *readings[k] = QString::number(int(1000 * std::sin(i * 0.07 + k)));
 }
 
 void BM_RenderOurModel(benchmark::State& state) {
@@ -144,14 +152,14 @@ double CpuWhileRunning(int ms, const std::function<void()>& each_20ms) {
 }
 
 void BM_OpenWindowAt60ms(benchmark::State& state) {
-  constexpr int kMs = 5000;
+  constexpr int kMs = 3000, kRounds = 5;
   const bool sphere = state.range(0) == 1;
-  double added = 0, per_frame_ms = 0;
+  std::vector<double> added, per_frame_ms;
   int frames = 0;
   for (auto _ : state) {
     Setup s;
     int i = 0;
-    const double idle = CpuWhileRunning(kMs, [&] { Turn(s.station.big3D, i++); });
+    const auto turn = [&] { Turn(s.station.big3D, i++); };
     s.window.Open();
     if (!s.window.device_ready) {
       state.SkipWithError("no OpenGL 2.1 context (run under Xvfb)");
@@ -162,15 +170,27 @@ void BM_OpenWindowAt60ms(benchmark::State& state) {
       big3d::FitToUnitSphere(model);
       s.window.Picture1->SetModel(std::move(model), {});
     }
-    const int before = s.window.Picture1->frames_drawn();
-    const double open = CpuWhileRunning(kMs, [&] { Turn(s.station.big3D, i++); });
-    added = (open - idle) / (kMs / 1000.0) * 100;
-    frames = s.window.Picture1->frames_drawn() - before;
-    per_frame_ms = frames ? (open - idle) * 1000 / frames : 0;
+    // Rounds of the window hidden by "返回" and shown again, so that a passing load on the
+    // machine shows up as one odd round rather than in the figure.
+    for (int r = 0; r < kRounds; ++r) {
+      s.window.Command1_Click();
+      const double hidden = CpuWhileRunning(kMs, turn);
+      s.window.Open();
+      s.window.Timer1.SetInterval(60);  // reopened, it ticks at 50 ms; measure the 60 ms tick
+      const int before = s.window.Picture1->frames_drawn();
+      const double open = CpuWhileRunning(kMs, turn);
+      frames = s.window.Picture1->frames_drawn() - before;
+      added.push_back((open - hidden) / (kMs / 1000.0) * 100);
+      per_frame_ms.push_back(frames ? (open - hidden) * 1000 / frames : 0);
+    }
   }
-  state.counters["added_cpu_percent"] = added;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["added_cpu_percent"] = median(added);
   state.counters["frames"] = frames;
-  state.counters["cpu_ms_per_frame"] = per_frame_ms;
+  state.counters["cpu_ms_per_frame"] = median(per_frame_ms);
 }
 BENCHMARK(BM_OpenWindowAt60ms)
     ->ArgName("sphere50k")
