@@ -144,6 +144,23 @@ void Picture3D::FreeGpu() {
   uploaded_ = false;
 }
 
+unsigned Picture3D::MakeTexture(int filter, int wrap) {
+  unsigned texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  return texture;
+}
+
+void Picture3D::LoadTexture(const QImage& image) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, image.constBits());
+}
+
 void Picture3D::Upload() {
   uploaded_ = true;
   for (std::size_t i = 0; i < model_.subsets.size(); ++i) {
@@ -174,15 +191,8 @@ void Picture3D::Upload() {
     if (g.has_uvs) {
       // Row 0 of the image is texture coordinate v = 0, the top, as in the model file.
       const QImage rgba = images_[i].convertToFormat(QImage::Format_RGBA8888);
-      glGenTextures(1, &g.texture);
-      glBindTexture(GL_TEXTURE_2D, g.texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, rgba.constBits());
+      g.texture = MakeTexture(GL_LINEAR, GL_REPEAT);
+      LoadTexture(rgba);
       glBindTexture(GL_TEXTURE_2D, 0);
     }
     gpu_.push_back(g);
@@ -252,18 +262,11 @@ void Picture3D::PaintLine(const TextLine& line, LineImage& image) {
     painter.drawImage(0, 0, image.label_image);
     painter.drawText(QPointF(image.label_width, baseline), value);
   }
-  if (!image.texture) {
-    glGenTextures(1, &image.texture);
+  if (image.texture)
     glBindTexture(GL_TEXTURE_2D, image.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  }
-  glBindTexture(GL_TEXTURE_2D, image.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width(), pixels.height(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, pixels.constBits());
+  else
+    image.texture = MakeTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
+  LoadTexture(pixels);
 }
 
 void Picture3D::DrawText() {

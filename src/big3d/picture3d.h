@@ -91,6 +91,10 @@ class Picture3D : public QWindow, protected QOpenGLFunctions {
   // Draws and shows the frame, when the window is on screen.
   void Present();
   void Upload();
+  // A new texture, bound, with `filter` both ways and `wrap` on both axes.
+  unsigned MakeTexture(int filter, int wrap);
+  // Loads an 8-bit RGBA (or RGBX) image into the bound texture.
+  void LoadTexture(const QImage& image);
   // Frees the model's buffers and textures and the text lines' textures.
   void FreeGpu();
   // Draws the text lines, making the texture of each line that changed.
