@@ -123,11 +123,7 @@ void BM_OpenOneHour(benchmark::State& state) {
   const std::filesystem::path& path = OneHour();
   const bool uncached = state.range(0) != 0;
   for (auto _ : state) {
-    if (uncached) {
-      state.PauseTiming();
-      DropFromCache(path);
-      state.ResumeTiming();
-    }
+    if (uncached) DropFromCacheUntimed(state, path);
     capture::Reader reader;
     capture::Record record;
     if (!reader.Open(path, nullptr) || reader.index_rebuilt() || !reader.Next(&record))

@@ -130,11 +130,7 @@ void BM_OpenToFirstRow(benchmark::State& state) {
   const bool cold = state.range(0) != 0;
   std::string line;
   for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      DropFromCache(path);
-      state.ResumeTiming();
-    }
+    if (cold) DropFromCacheUntimed(state, path);
     csvlog::PlaybackFile file;
     if (!file.Open(path, nullptr) || !file.ReadRow(&line)) state.SkipWithError("cannot play");
     benchmark::DoNotOptimize(line);
@@ -155,11 +151,7 @@ void BM_IndexWholeHour(benchmark::State& state) {
   double rss_growth = 0;
   std::int64_t rows = 0;
   for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      DropFromCache(path);
-      state.ResumeTiming();
-    }
+    if (cold) DropFromCacheUntimed(state, path);
     const double before = RssMegabytes();
     csvlog::PlaybackFile file;
     if (!file.Open(path, nullptr)) state.SkipWithError("cannot open");
@@ -193,11 +185,7 @@ void BM_SeekRandomRow(benchmark::State& state) {
   std::uniform_int_distribution<std::int64_t> row(1, file.rows_indexed());
   std::string line;
   for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      DropFromCache(path);
-      state.ResumeTiming();
-    }
+    if (cold) DropFromCacheUntimed(state, path);
     if (!file.SeekRow(row(random)) || !file.ReadRow(&line)) state.SkipWithError("seek failed");
     benchmark::DoNotOptimize(line);
   }

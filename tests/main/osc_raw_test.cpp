@@ -13,6 +13,7 @@
 #include "capture/capture_file.h"
 #include "osc_test_fixture.h"
 #include "sim/report_encoder.h"
+#include "support/read_capture.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -27,15 +28,7 @@ QString Reason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
-std::vector<capture::Record> ReadCapture(const std::filesystem::path& path) {
-  capture::Reader reader;
-  std::string why;
-  EXPECT_TRUE(reader.Open(path, &why)) << why;
-  std::vector<capture::Record> records;
-  for (capture::Record r; reader.Next(&r);)
-    records.push_back(r);
-  return records;
-}
+using test_support::ReadCapture;
 
 class OscRawTest : public OscTest {
  protected:

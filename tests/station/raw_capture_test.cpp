@@ -14,6 +14,7 @@
 #include "sim/report_encoder.h"
 #include "station/station.h"
 #include "support/fake_serial_port.h"
+#include "support/read_capture.h"
 #include "support/scratch_dir.h"
 
 namespace tarvel::station {
@@ -33,17 +34,7 @@ std::size_t Bound(const char* line) {
   return RawCapture::HistoryBound(*serial::LineSettings::FromText(line));
 }
 
-std::vector<capture::Record> ReadCapture(const std::filesystem::path& path,
-                                         capture::Header* header = nullptr) {
-  capture::Reader reader;
-  std::string why;
-  EXPECT_TRUE(reader.Open(path, &why)) << why;
-  if (header) *header = reader.header();
-  std::vector<capture::Record> records;
-  for (capture::Record r; reader.Next(&r);)
-    records.push_back(r);
-  return records;
-}
+using test_support::ReadCapture;
 
 class RawRecordTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "station/station.h"
 #include "support/fake_serial_port.h"
 #include "support/mixed_capture.h"
+#include "support/read_capture.h"
 #include "support/scratch_dir.h"
 
 namespace tarvel::station {
@@ -163,7 +164,8 @@ TEST_F(ReplayTest, RawBytesArePacedAtTheLineRateTheUserGives) {
     std::ofstream out(raw, std::ios::binary);
     for (int i = 0; i < 60; ++i) {
       const Bytes frame = ImuFrame(static_cast<float>(i));
-      out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+      out.write(reinterpret_cast<const char*>(frame.data()),
+                static_cast<std::streamsize>(frame.size()));
     }
   }
   ASSERT_TRUE(replay_.Load(raw, serial::LineSettings::FromText("9600,n,8,1"), nullptr));
@@ -442,20 +444,16 @@ TEST(RawCaptureTest, KeepsBothDirectionsAndSavesThemAsACapture) {
   ASSERT_TRUE(station.raw.SaveHistory(dir.path() / "last.tcap", nullptr));
   for (const char* name : {"rec.tcap", "last.tcap"}) {
     SCOPED_TRACE(name);
-    capture::Reader reader;
-    ASSERT_TRUE(reader.Open(dir.path() / name, nullptr));
-    EXPECT_FALSE(reader.index_rebuilt());
-    capture::Record r;
-    ASSERT_TRUE(reader.Next(&r));
-    EXPECT_EQ(r.direction, capture::Direction::kReceived);
-    EXPECT_EQ(r.time_ns, 0);
-    EXPECT_EQ(r.bytes, ImuFrame(1));
-    ASSERT_TRUE(reader.Next(&r));
-    EXPECT_EQ(r.direction, capture::Direction::kSent);
-    EXPECT_EQ(r.time_ns, 250 * kMs);
-    ASSERT_TRUE(reader.Next(&r));
-    EXPECT_EQ(r.time_ns, 500 * kMs);
-    EXPECT_FALSE(reader.Next(&r));
+    bool index_rebuilt = true;
+    const auto r = test_support::ReadCapture(dir.path() / name, nullptr, &index_rebuilt);
+    EXPECT_FALSE(index_rebuilt);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].direction, capture::Direction::kReceived);
+    EXPECT_EQ(r[0].time_ns, 0);
+    EXPECT_EQ(r[0].bytes, ImuFrame(1));
+    EXPECT_EQ(r[1].direction, capture::Direction::kSent);
+    EXPECT_EQ(r[1].time_ns, 250 * kMs);
+    EXPECT_EQ(r[2].time_ns, 500 * kMs);
   }
 }
 
