@@ -51,26 +51,23 @@ Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples) {
                                           : "第一步：模块水平放置，绕Z轴旋转";
     return a;
   }
+  // The coverage a stage needs is counted on the sphere's directions.
+  const Coverage sphere = CoverageOf(samples, a.fit->offset, kIdentity);
   // Whether the samples see both sides is judged on the fullest fit they give: the sphere's
   // centre is pulled off by the soft iron of one side and its directions spill past the edge.
   const std::optional<Ellipsoid> full = FitEllipsoid(fit_set, Stage::kFull);
-  std::optional<Ellipsoid> scales;
-  bool scales_tried = false;
-  const auto fit_scales = [&]() -> const std::optional<Ellipsoid>& {
-    if (!scales_tried) scales = FitEllipsoid(fit_set, Stage::kScales);
-    scales_tried = true;
-    return scales;
-  };
-  const Ellipsoid& judge = full ? *full : fit_scales() ? *scales : *a.fit;
-  // The coverage a stage needs is counted on the sphere's directions.
-  const Coverage sphere = CoverageOf(samples, a.fit->offset, kIdentity);
+  const bool full_used = full && sphere.percent() >= kFullCoveragePct;
+  // The axis scales are needed unless the full fit is both used and the judge.
+  const std::optional<Ellipsoid> scales =
+      full_used ? std::nullopt : FitEllipsoid(fit_set, Stage::kScales);
+  const Ellipsoid& judge = full ? *full : scales ? *scales : *a.fit;
   if (OnlyHemisphere(fit_set, judge.offset, judge.matrix)) {
     a.reason = "样本只覆盖半球，只估计偏移";
   } else if (sphere.percent() < kScalesCoveragePct) {
     a.reason = "覆盖率低于" + Percent(kScalesCoveragePct) + "，只估计偏移";
-  } else if (sphere.percent() >= kFullCoveragePct && full) {
+  } else if (full_used) {
     a.fit = full;
-  } else if (!fit_scales()) {
+  } else if (!scales) {
     a.reason = "轴向比例拟合失败，只估计偏移";
   } else {
     a.fit = scales;
