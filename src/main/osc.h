@@ -90,15 +90,16 @@ class OSC : public QMainWindow {
   std::function<void()> show_about;        // "AHRS介绍"
   std::function<void()> show_flyabout;     // "关于Voranta飞控"
   std::function<void()> show_link_status;  // "链路状态"
-  std::function<void()> show_savewacth;    // the record-kind chooser of "保存数据到文件[记录]"
-  std::function<void()> show_commset;      // "端口设置"
+  std::function<void()> show_savewacth;  // the record-kind chooser of "保存数据到文件[记录]"
+  std::function<void()> show_commset;    // "端口设置"
   std::function<void()> show_dataview_set;  // "配置": the sensor resolutions
   // Told when a log playback starts (true) and when it ends (false): the playback bar.
   std::function<void(bool)> playback_running;
-  std::function<void()> show_big3D;        // "3D显示"
-  std::function<void()> open_replay;       // "回放原始数据"
-  std::function<void()> show_calibration;  // "磁标定": the calibration's confirmation
+  std::function<void()> show_big3D;         // "3D显示"
+  std::function<void()> open_replay;        // "回放原始数据"
+  std::function<void()> show_calibration;   // "磁标定": the calibration's confirmation
   std::function<void()> show_optical_flow;  // "光流传感器"
+
   // --- Port
   // Closes the port if it is open, says so, arms the status report and resets the receiver.
   void ClosePort();
@@ -156,12 +157,12 @@ class OSC : public QMainWindow {
   void ShowSensors(const std::array<double, 9>& raw, const std::array<QString, 9>& texts);
 
   // --- CSV recording and playback
-  void savecsv_Click();  // "保存数据到文件[记录]": closes the port, offers the kinds
-  void savefi();         // asks for the file of `recorder.writewath` and starts recording
-  void opencsv_Click();  // "打开数据[回放]"
+  void savecsv_Click();     // "保存数据到文件[记录]": closes the port, offers the kinds
+  void savefi();            // asks for the file of `recorder.writewath` and starts recording
+  void opencsv_Click();     // "打开数据[回放]"
   void raw_save_Click();    // "保存最近10分钟数据"
   void raw_record_Click();  // starts or stops a raw recording
-  void Timer5_Tick();    // plays the next row(s)
+  void Timer5_Tick();       // plays the next row(s)
   void play_imu_line(const std::string& line);
   void play_motion_line(const std::string& line);
   void play_both_line(const std::string& line);
@@ -175,58 +176,58 @@ class OSC : public QMainWindow {
   double playback_speed() const { return playback_speed_; }
 
   // --- State
-  csvlog::CsvRecorder recorder;    // writewath, log_recording, motion_csv_part and the file
-  csvlog::PlaybackFile playback;   // the log being played and its play_field_max
+  csvlog::CsvRecorder recorder;       // writewath, log_recording, motion_csv_part and the file
+  csvlog::PlaybackFile playback;      // the log being played and its play_field_max
   std::int32_t play_line_count = 0;   // rows played (ticks) of the current playback
   std::array<float, 7> wave_scale{};  // plot attenuations 1..100
   std::int16_t msg_count = 0;         // Show_msg calls since start-up
   QString port_settings_text;         // line settings read back after the last successful open
 
   // --- Controls
-  QAction *com_set, *opencsv, *savecsv;    // "文件操作": port settings, playback, recording
-  QAction *optical, *flycn;                // "飞行控制器": optical flow, console
-  QAction* link_status;                    // "文件操作": link health
-  QAction* raw_replay;                     // "回放原始数据": a capture as the port
-  QAction* raw_save;                       // "保存最近10分钟数据"
-  QAction* raw_record;                     // "开始记录原始数据" / "停止记录原始数据"
-  QAction *Help_F, *About_P, *abfly;       // "关于程序"
-  QAction* ExitC;                          // "退出"
-  QPushButton* Command1;                   // "标零偏" (gyroscope frame)
-  QPushButton* Command2;                   // "磁标定" (magnetometer frame)
-  QPushButton* Command4;                   // "清零" (barometer frame)
-  QPushButton* Command5;                   // "3D显示"
-  QPushButton* Command7;                   // "配置" (scaled read-outs frame)
-  Dialog2* dialog2 = nullptr;              // gyroscope-zero confirmation, made on first use
-  QWidget* Fram_OSC;                       // upper panel "AHRS数据 显示面板"
-  QGroupBox* Frame6;                       // "姿态解算 IMU"
-  QLabel* Label19;                         // heading "航向:"
-  QLabel* Label20;                         // pitch "俯仰:"
-  QLabel* Label21;                         // roll "横滚:"
-  QLabel* Label5;                          // roll of the newest attitude frame "Roll:"
-  QLabel* Label6;                          // pitch of the newest attitude frame "Pitch:"
-  widgets::LedBar* iLedBarX1;              // altitude bar
-  QLabel* Label3;                          // altitude under the bar
-  widgets::Thermometer* iThermometerX1;    // board temperature
-  widgets::LabelInstrument* iLabelX1;      // temperature read-out
-  QLabel* Label16;                         // "高度:"
-  QLabel* Label17;                         // "温度:"
-  QLabel* Label18;                         // "气压:"
-  QLabel* Label24;                         // "姿态解算:" solutions per second
-  widgets::RectLed* iLedRectangleX3;       // heartbeat: toggles with every attitude frame
-  QLabel *Label7, *Label8, *Label9;        // raw accelerometer
-  QLabel *Label10, *Label11, *Label12;     // raw gyroscope
-  QLabel *Label13, *Label14, *Label15;     // raw magnetometer
-  QGroupBox* Frame7;                       // "重力和角速度"
-  QLabel *Label29, *Label30, *Label31;     // acceleration in g
-  QLabel *Label32, *Label33, *Label34;     // rotation rate in dps
-  QLabel* Label26;                         // "上传帧率:"
-  QLabel* Label22;                         // attitude frames per second
-  QLabel* Label4;                          // upload-rate hint
-  views::AttitudeIndicatorView* Piczitai;  // artificial horizon
-  widgets::Compass* iCompassX1;            // heading
-  widgets::WavePlot* iPlotX1;              // the twelve waveforms
-  QPushButton* Command6;                   // "跟随最新"
-  QPushButton* plot_print_button;          // print preview of the plot
+  QAction *com_set, *opencsv, *savecsv;  // "文件操作": port settings, playback, recording
+  QAction *optical, *flycn;              // "飞行控制器": optical flow, console
+  QAction* link_status;                  // "文件操作": link health
+  QAction* raw_replay;                   // "回放原始数据": a capture as the port
+  QAction* raw_save;                     // "保存最近10分钟数据"
+  QAction* raw_record;                   // "开始记录原始数据" / "停止记录原始数据"
+  QAction *Help_F, *About_P, *abfly;     // "关于程序"
+  QAction* ExitC;                        // "退出"
+  QPushButton* Command1;                 // "标零偏" (gyroscope frame)
+  QPushButton* Command2;                 // "磁标定" (magnetometer frame)
+  QPushButton* Command4;                 // "清零" (barometer frame)
+  QPushButton* Command5;                 // "3D显示"
+  QPushButton* Command7;                 // "配置" (scaled read-outs frame)
+  Dialog2* dialog2 = nullptr;            // gyroscope-zero confirmation, made on first use
+  QWidget* Fram_OSC;                     // upper panel "AHRS数据 显示面板"
+  QGroupBox* Frame6;                     // "姿态解算 IMU"
+  QLabel* Label19;                       // heading "航向:"
+  QLabel* Label20;                       // pitch "俯仰:"
+  QLabel* Label21;                       // roll "横滚:"
+  QLabel* Label5;                        // roll of the newest attitude frame "Roll:"
+  QLabel* Label6;                        // pitch of the newest attitude frame "Pitch:"
+  widgets::LedBar* iLedBarX1;            // altitude bar
+  QLabel* Label3;                        // altitude under the bar
+  widgets::Thermometer* iThermometerX1;  // board temperature
+  widgets::LabelInstrument* iLabelX1;    // temperature read-out
+  QLabel* Label16;                       // "高度:"
+  QLabel* Label17;                       // "温度:"
+  QLabel* Label18;                       // "气压:"
+  QLabel* Label24;                       // "姿态解算:" solutions per second
+  widgets::RectLed* iLedRectangleX3;     // heartbeat: toggles with every attitude frame
+  QLabel *Label7, *Label8, *Label9;      // raw accelerometer
+  QLabel *Label10, *Label11, *Label12;   // raw gyroscope
+  QLabel *Label13, *Label14, *Label15;   // raw magnetometer
+  QGroupBox* Frame7;                     // "重力和角速度"
+  QLabel *Label29, *Label30, *Label31;   // acceleration in g
+  QLabel *Label32, *Label33, *Label34;   // rotation rate in dps
+  QLabel* Label26;                       // "上传帧率:"
+  QLabel* Label22;                       // attitude frames per second
+  QLabel* Label4;                        // upload-rate hint
+  views::AttitudeIndicatorView* Piczitai;        // artificial horizon
+  widgets::Compass* iCompassX1;                  // heading
+  widgets::WavePlot* iPlotX1;                    // the twelve waveforms
+  QPushButton* Command6;                         // "跟随最新"
+  QPushButton* plot_print_button;                // print preview of the plot
   QComboBox *Combo1, *Combo2, *Combo3, *Combo4;  // attenuation of the attitude, accelerometer,
                                                  // gyroscope and magnetometer curves
   QCheckBox *Check1, *Check2, *Check3, *Check4;  // show those groups' curves
@@ -293,8 +294,8 @@ class OSC : public QMainWindow {
   mutable QStringDecoder gb18030_{"GB18030", QStringDecoder::Flag::Stateless};
   bool playback_paused_ = false;
   double playback_speed_ = 1;
-  QColor switch_led_color_;  // the connect switch's LED colour when it is not waiting
-  std::array<QLabel*, 9> raw_labels_{};       // Label7..Label15 in payload order
+  QColor switch_led_color_;              // the connect switch's LED colour when it is not waiting
+  std::array<QLabel*, 9> raw_labels_{};  // Label7..Label15 in payload order
   std::array<QComboBox*, 4> group_combos_{};  // Combo1..Combo4
   std::array<QCheckBox*, 4> group_checks_{};  // Check1..Check4
 };

@@ -87,11 +87,14 @@ class RawSource final : public ReplaySerialPort::Source {
     if (next_ >= size_) return false;
     const std::uint64_t n = std::min(kChunk, size_ - next_);
     bytes->resize(n);
-    if (std::fseek(file_, static_cast<long>(next_), SEEK_SET) != 0 ||
-        std::fread(bytes->data(), 1, n, file_) != n)
+    // Chunks are read one after another; the file is only moved after a seek or a rewind.
+    if (next_ != file_at_ && std::fseek(file_, static_cast<long>(next_), SEEK_SET) != 0)
       return false;
+    file_at_ = next_;
+    if (std::fread(bytes->data(), 1, n, file_) != n) return false;
     *at = next_;
     next_ += n;
+    file_at_ = next_;
     *time_ns =
         static_cast<std::int64_t>(std::llround(static_cast<double>(next_) / bytes_per_s_ * 1e9));
     return true;
@@ -103,6 +106,7 @@ class RawSource final : public ReplaySerialPort::Source {
  private:
   std::FILE* file_ = nullptr;
   std::uint64_t size_ = 0, next_ = 0;
+  std::uint64_t file_at_ = 0;  // where the file stands
   serial::LineSettings line_;
   double bytes_per_s_ = 11520;
 };
