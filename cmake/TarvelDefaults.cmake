@@ -12,4 +12,10 @@ else()
   if(TARVEL_WERROR)
     target_compile_options(tarvel_defaults INTERFACE -Werror)
   endif()
+  # GCC 12 warns wrongly about overlapping copies inside std::string when it inlines
+  # `"text" + std::string` at -O2 and above (GCC bug 105329, mended in GCC 13); the optimised
+  # Windows build with warnings as errors would otherwise fail on that common idiom.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(tarvel_defaults INTERFACE -Wno-restrict)
+  endif()
 endif()
