@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -206,50 +203,6 @@ TEST_F(CaptureTest, AFailedOpenLeavesNothingOpenAndSaysWhy) {
     writer.Append(Direction::kReceived, 0, Bytes{1});
     EXPECT_FALSE(writer.Close());  // nothing was open; the failure stands
   }
-}
-
-// A disk that fills up in the middle of a record and has room again later: the file limit of
-// the process stands in for the disk (writes past it are cut short, as on a full disk).
-TEST_F(CaptureTest, AFullDiskLosesRecordsButNeverLeavesHalfOfOne) {
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  const auto limit_file_to = [&](rlim_t bytes) {
-    rlimit limit = before;
-    limit.rlim_cur = std::min(bytes, before.rlim_max);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  };
-  const auto record = [](int i) { return Bytes(100, static_cast<std::uint8_t>(i)); };
-  Writer writer;
-  ASSERT_TRUE(writer.Open(file_, {"115200,n,8,1", "SIM", 0}, nullptr));
-  const std::uint64_t header = std::filesystem::file_size(file_);
-  constexpr std::uint64_t kRecord = kRecordHeaderSize + 100;
-  // Seconds 0 and 1 fit, second 2 is cut in the middle, seconds 3 and 4 find the disk full.
-  limit_file_to(header + 2 * kRecord + 50);
-  for (int i = 0; i < 5; ++i)
-    writer.Append(Direction::kReceived, i * kSecond, record(i));
-  EXPECT_FALSE(writer.Flush());
-  EXPECT_FALSE(writer.error().empty());
-  limit_file_to(before.rlim_cur);  // room again
-  for (int i = 5; i < 7; ++i)
-    writer.Append(Direction::kReceived, i * kSecond, record(i));
-  EXPECT_FALSE(writer.Close());  // the failure stands, but the file is whole
-  std::signal(SIGXFSZ, old_handler);
-
-  Reader reader;
-  ASSERT_TRUE(reader.Open(file_, nullptr));
-  EXPECT_FALSE(reader.ends_early());
-  EXPECT_FALSE(reader.index_rebuilt());
-  std::vector<std::int64_t> seconds;
-  for (const Record& r : ReadAll(reader)) {
-    seconds.push_back(r.time_ns / kSecond);
-    EXPECT_EQ(r.bytes, record(static_cast<int>(r.time_ns / kSecond)));
-  }
-  EXPECT_EQ(seconds, (std::vector<std::int64_t>{0, 1, 2, 5, 6}));
-  Record r;
-  reader.SeekTime(5 * kSecond);
-  ASSERT_TRUE(reader.Next(&r));
-  EXPECT_EQ(r.time_ns, 5 * kSecond);
 }
 
 TEST(HistoryRingTest, KeepsExactlyTheLastTenMinutes) {

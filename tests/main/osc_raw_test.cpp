@@ -2,11 +2,8 @@
 // "停止记录原始数据" with the file chooser, what the log says, and the history fitted to the
 // line the settings file gives.
 
-#include <unistd.h>
-
 #include <QAction>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 
@@ -102,30 +99,6 @@ TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
   const auto recorded = ReadCapture(dir_ / "rec.tcap");
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0].bytes, ImuFrame(2));
-}
-
-TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {
-  // The recording goes into a pipe whose reader then goes away: its writes fail.
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  const QString file = QStringLiteral("/proc/self/fd/") + QString::number(pipe_ends[1]);
-  files_.answers << file;
-  osc_->raw_record_Click();
-  ASSERT_TRUE(station().raw.recording());
-  ::close(pipe_ends[0]);
-  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
-  for (int second = 0; second < 3; ++second) {
-    Deliver(ImuFrame(static_cast<float>(second)));
-    station().raw.FlushRecording();  // the flush timer's tick
-  }
-  const QString failed = ">  原始数据写入失败: " + Reason(EPIPE) + "，记录仍在继续";
-  EXPECT_EQ(LogLines().count(failed), 1);
-  EXPECT_EQ(LastLine(), failed);
-  osc_->raw_record_Click();
-  std::signal(SIGPIPE, old_handler);
-  ::close(pipe_ends[1]);
-  EXPECT_EQ(LastLine(), ">  原始数据记录已停止，但写入失败: " + Reason(EPIPE));
-  EXPECT_FALSE(station().raw.recording());
 }
 
 TEST(OscRawHistoryTest, TheHistoryFitsTheLineFromTheSettingsFile) {

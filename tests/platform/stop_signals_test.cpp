@@ -11,8 +11,6 @@
 namespace tarvel::platform {
 namespace {
 
-#ifndef _WIN32
-
 class StopSignalsTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignalsTest, SignalMakesExecReturnZero) {
@@ -24,7 +22,6 @@ TEST_P(StopSignalsTest, SignalMakesExecReturnZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalsTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
-#endif
 
 }  // namespace
 }  // namespace tarvel::platform

@@ -3,8 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include "decode_runner.h"
 #include "link/frame.h"
 #include "link/frame_types.h"
+#include "support/utc.h"
 
 namespace tarvel::decode_json {
 namespace {
@@ -89,8 +88,7 @@ class DecodeCsvTest : public test::DecodeRunTest {
   // The stamps are local time; the expected texts are written for UTC.
   void SetUp() override {
     test::DecodeRunTest::SetUp();
-    setenv("TZ", "UTC", 1);
-    tzset();
+    test_support::UseUtc();
   }
 };
 
@@ -301,8 +299,7 @@ TEST(DecodeCsvTime, LineTimeIsExactAndStartsParse) {
     EXPECT_EQ(decodetool::LineTime(c.bytes, line(c.line)), c.expected) << c.bytes << " " << c.line;
   }
 
-  setenv("TZ", "UTC", 1);
-  tzset();
+  test_support::UseUtc();
   const auto utc = [](int days_since_epoch, int ms_of_day) {
     return std::chrono::system_clock::time_point(std::chrono::days(days_since_epoch) +
                                                  milliseconds(ms_of_day));
