@@ -2,8 +2,13 @@
 #
 #   wine_start PREFIX   makes (or reuses) the Wine prefix PREFIX, with a Chinese Windows's code
 #                       page (936) and Wine's messages off, and keeps one Wine server running
-#                       for it so each program starts in a fraction of a second
-#   wine_stop           ends that server and every Windows program still running in the prefix
+#                       for it so each program starts in a fraction of a second; without a
+#                       DISPLAY it starts a virtual X display (Xvfb) for it
+#   wine_stop           ends that server, every Windows program still running in the prefix
+#                       and the virtual display
+#
+# One display for the server's whole life: Wine's desktop process, started with the first
+# window, stays bound to the display it first saw, so programs on another display would fail.
 #
 # Wine hands no QT_ variable to a Windows program (it would be the host Qt's); it passes
 # WINEQT_X on as QT_X, e.g. WINEQT_QPA_PLATFORM=offscreen.
@@ -15,6 +20,16 @@ wine_start() {
   # generates it).
   export LC_ALL=zh_CN.UTF-8
   mkdir -p "$WINEPREFIX"
+  wine_xvfb_pid=
+  if [ -z "${DISPLAY:-}" ]; then
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    wine_xvfb_pid=$!
+    export DISPLAY=":$n"
+    local tries=0
+    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+  fi
   # The server is started in a session of its own, its output nowhere, so that whoever waits
   # for this script's children does not wait for it too.
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
@@ -23,4 +38,9 @@ wine_start() {
 
 wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${wine_xvfb_pid:-}" ]; then
+    kill "$wine_xvfb_pid" 2>/dev/null || true
+    wait "$wine_xvfb_pid" 2>/dev/null || true
+    unset DISPLAY wine_xvfb_pid
+  fi
 }

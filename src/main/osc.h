@@ -9,7 +9,6 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -291,7 +290,6 @@ class OSC : public QMainWindow {
 
   std::filesystem::path ini_path_;
   platform::FileChooser& files_;
-  mutable QStringDecoder gb18030_{"GB18030", QStringDecoder::Flag::Stateless};
   bool playback_paused_ = false;
   double playback_speed_ = 1;
   QColor switch_led_color_;              // the connect switch's LED colour when it is not waiting

@@ -10,6 +10,10 @@
 #include "platform/file_chooser.h"
 #include "settings/program_places.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace tarvel::main_window {
 namespace {
 
@@ -17,6 +21,23 @@ const QString kCsvFilter = QStringLiteral("Log CSV Files (*.csv);;All Files (*)"
 
 QString Shown(const QString& file) {
   return QDir::toNativeSeparators(file);
+}
+
+QString FromGb18030(const std::string& bytes) {
+#ifdef _WIN32
+  // Qt on Windows is built without ICU and has no GB18030 decoder; Windows has its own. Where
+  // the system lacks GB18030 (Wine), its GBK subset (936) still reads every common character.
+  const UINT code_page = IsValidCodePage(54936) ? 54936 : 936;
+  const int size = static_cast<int>(bytes.size());
+  QString text(MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0),
+               Qt::Uninitialized);
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, reinterpret_cast<wchar_t*>(text.data()),
+                      static_cast<int>(text.size()));
+  return text;
+#else
+  static QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
+  return decoder.decode(QByteArrayView(bytes));
+#endif
 }
 
 }  // namespace
@@ -108,15 +129,9 @@ void OSC::PlayNextRow() {
     return;
   }
   switch (csvlog::KindOfFieldMax(playback.play_field_max())) {
-    case csvlog::LineKind::kAttitude:
-      play_imu_line(line);
-      break;
-    case csvlog::LineKind::kSensor:
-      play_motion_line(line);
-      break;
-    case csvlog::LineKind::kCombined:
-      play_both_line(line);
-      break;
+    case csvlog::LineKind::kAttitude: play_imu_line(line); break;
+    case csvlog::LineKind::kSensor: play_motion_line(line); break;
+    case csvlog::LineKind::kCombined: play_both_line(line); break;
   }
 }
 
@@ -130,7 +145,7 @@ void OSC::EndPlayback() {
 
 QString OSC::PlayedText(const std::string& bytes) const {
   if (playback.encoding() == csvlog::TextEncoding::kUtf8) return QString::fromUtf8(bytes);
-  return gb18030_.decode(QByteArrayView(bytes));
+  return FromGb18030(bytes);
 }
 
 // Columns 1 to 6: yaw, roll, pitch, altitude, temperature, pressure in Pa.

@@ -27,7 +27,7 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 inline link::ImuReport Imu(float yaw, float pitch, float roll, float altitude, float temperature,
-                    int pressure_field) {
+                           int pressure_field) {
   link::ImuReport r;
   r.yaw = yaw;
   r.pitch = pitch;

@@ -8,12 +8,12 @@
 #include <fstream>
 
 #include "csv_recorder_fixture.h"
+#include "support/log_text.h"
 
 namespace tarvel::csvlog {
 namespace {
 
 TEST_F(CsvRecorderTest, EachKindWritesItsTitleAndRows) {
-  const std::string bom = "\xEF\xBB\xBF";
   const std::string resolution = "加速度分辨率: 16384LBS/g,陀螺仪分辨率: 32.8LBS/dps\r\n";
   struct Case {
     std::int16_t kind;
@@ -21,21 +21,20 @@ TEST_F(CsvRecorderTest, EachKindWritesItsTitleAndRows) {
   };
   const std::vector<Case> cases = {
       {kAttitudeRows,
-       bom + "偏航角,滚转角,俯仰角,高度[m],温度[C],气压[Pa],时间[yyyy-mm-dd|hh:mm:ss.zzz]\r\n" +
+       "偏航角,滚转角,俯仰角,高度[m],温度[C],气压[Pa],时间[yyyy-mm-dd|hh:mm:ss.zzz]\r\n" +
            resolution +
            "12.3,0.0,-4.5,50.0,25.0,101320,2026-12-10|08:05:03.007\r\n"
            "-179.9,90.0,-0.1,-12.5,-40.0,0,2026-12-10|08:05:03.070\r\n"
            "0.0,0.1,0.0,0.0,0.0,-327670,2026-12-10|08:05:04.000\r\n"},
       {kSensorRows,
-       bom + "ACCx,ACCy,ACCz,GYROx,GYROy,GYROz,Magx,Magy,Magz,时间[yyyy-mm-dd|hh:mm:ss.zzz]\r\n" +
+       "ACCx,ACCy,ACCz,GYROx,GYROy,GYROz,Magx,Magy,Magz,时间[yyyy-mm-dd|hh:mm:ss.zzz]\r\n" +
            resolution +
            "7,8,9,-7,-8,-9,100,-200,300,2026-12-10|08:05:03.008\r\n"
            "-16384,-16383,-16382,16384,16383,16382,100,-200,300,2026-12-10|08:05:03.999\r\n"},
       // Before the first sensor frame the sensor columns hold zeros; then the latest values.
       {kCombinedRows,
-       bom +
-           "偏航角,滚转角,俯仰角,高度[m],温度[C],气压[Pa],ACCx,ACCy,ACCz,GYROx,GYROy,GYROz,"
-           "Magx,Magy,Magz,时间[yyyy-mm-dd|hh:mm:ss.zzz]\r\n" +
+       "偏航角,滚转角,俯仰角,高度[m],温度[C],气压[Pa],ACCx,ACCy,ACCz,GYROx,GYROy,GYROz,"
+       "Magx,Magy,Magz,时间[yyyy-mm-dd|hh:mm:ss.zzz]\r\n" +
            resolution +
            "12.3,0.0,-4.5,50.0,25.0,101320,0,0,0,0,0,0,0,0,0,2026-12-10|08:05:03.007\r\n"
            "-179.9,90.0,-0.1,-12.5,-40.0,0,7,8,9,-7,-8,-9,100,-200,300,"
@@ -62,7 +61,7 @@ TEST_F(CsvRecorderTest, EachKindWritesItsTitleAndRows) {
     recorder.OnImu(Imu(0.04f, 0.04f, 0.06f, 0, 0, -32767));
     recorder.Stop();
     EXPECT_FALSE(recorder.log_recording);
-    EXPECT_EQ(ReadFile(path), c.expected) << "kind " << c.kind;
+    EXPECT_EQ(test_support::LogText(ReadFile(path)), c.expected) << "kind " << c.kind;
   }
 }
 
@@ -106,7 +105,7 @@ TEST_F(CsvRecorderTest, AStreamHandedToStartStaysOpen) {
   recorder_.Stop();
   EXPECT_FALSE(recorder_.file_open());
   // Still usable: everything written is there, and more can follow.
-  EXPECT_EQ(std::fputs("end", out), 1);
+  EXPECT_GE(std::fputs("end", out), 0);
   std::rewind(out);
   std::string text(4096, '\0');
   text.resize(std::fread(text.data(), 1, text.size(), out));

@@ -12,6 +12,7 @@
 
 #include "osc_test_fixture.h"
 #include "sim/report_encoder.h"
+#include "support/log_text.h"
 #include "widgets/led_bar.h"
 #include "widgets/wave_plot.h"
 
@@ -93,11 +94,11 @@ TEST_F(OscCsvTest, SavefiExplainsTheKindAsksToSaveAndReportsTheFile) {
   const QStringList lines = LogLines();
   ASSERT_GE(lines.size(), 5);
   EXPECT_EQ(lines.mid(lines.size() - 5),
-            QStringList({">  特别提示：", ">  1. 创建的文件以CSV 格式保存，可以用Excel打开",
-                         ">  2. 只有角度帧 ReportIMU 的数据被保存",
-                         ">  3. 保存的数据文件可以被回放，通过菜单 [打开数据]",
-                         ">  AHRS数据日志文件: " + QString::fromStdString(file.string()) +
-                             " 创建成功！"}));
+            QStringList(
+                {">  特别提示：", ">  1. 创建的文件以CSV 格式保存，可以用Excel打开",
+                 ">  2. 只有角度帧 ReportIMU 的数据被保存",
+                 ">  3. 保存的数据文件可以被回放，通过菜单 [打开数据]",
+                 ">  AHRS数据日志文件: " + QString::fromStdString(file.string()) + " 创建成功！"}));
   ASSERT_EQ(files_.asked.size(), 1u);
   EXPECT_TRUE(files_.asked_to_save[0]);  // the save dialog, which confirms replacing a file
   EXPECT_EQ(files_.asked[0].title, "保存AHRS数据日志");
@@ -129,7 +130,7 @@ TEST_F(OscCsvTest, EachKindWritesItsRowsFromTheFramesOfItsKind) {
     osc_->recorder.motion_csv_part = "0,0,0,0,0,0,0,0,0";
     const auto file = Log(("kind" + std::to_string(c.kind) + ".csv").c_str());
     Record(c.kind, file, frames);
-    const auto lines = Lines(ReadFile(file));
+    const auto lines = Lines(test_support::LogText(ReadFile(file)));
     ASSERT_EQ(lines.size(), 2 + c.rows.size());
     EXPECT_EQ(lines[1], "加速度分辨率: 16384LBS/g,陀螺仪分辨率: 32.8LBS/dps");
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
@@ -171,18 +172,6 @@ TEST_F(OscCsvTest, FilesThatCannotBeMadeOrOpenedAreReportedAndNothingStarts) {
   EXPECT_TRUE(osc_->Timer5.Enabled());
   osc_->Timer5_Tick();
   EXPECT_EQ(osc_->Label19->text(), "航向:1");  // still the first file, at its first row
-}
-
-TEST_F(OscCsvTest, AFailingDiskIsReportedOnceAndRecordingGoesOn) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  StartUp();
-  Record(1, "/dev/full", {Imu(1, 2, 3)});
-  for (int i = 0; i < 3; ++i) {
-    Deliver(Frame(Imu(1, 2, 3)));
-    osc_->recorder.Flush();
-  }
-  EXPECT_EQ(LogLines().filter("AHRS数据日志文件写入失败").size(), 1);
-  EXPECT_TRUE(osc_->recorder.log_recording);
 }
 
 TEST_F(OscCsvTest, RecordedRowsReachTheDiskWithinASecondWithoutMoreFrames) {

@@ -3,6 +3,7 @@
 // line the settings file gives.
 
 #include <QAction>
+#include <QDir>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -35,6 +36,8 @@ class OscRawTest : public OscTest {
   }
   QString File(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
   QString LastLine() const { return LogLines().back(); }
+  // A path as the log shows it: with the system's separators.
+  static QString Shown(const QString& file) { return QDir::toNativeSeparators(file); }
 };
 
 TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
@@ -51,19 +54,20 @@ TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
   };
   const Step steps[] = {
       {"save, cancelled", false, {}, true, {}, false},
-      {"save", false, File("last.tcap"), true, "最近10分钟的原始数据已保存到: " + File("last.tcap"),
-       false},
+      {"save", false, File("last.tcap"), true,
+       "最近10分钟的原始数据已保存到: " + Shown(File("last.tcap")), false},
       {"save into a missing folder", false, missing, true,
-       "原始数据保存失败: " + missing + " 原因: " + Reason(ENOENT), false},
+       "原始数据保存失败: " + Shown(missing) + " 原因: " + Reason(ENOENT), false},
       {"save onto a full disk", false, full, true,
-       "原始数据保存失败: " + full + " 原因: " + Reason(ENOSPC), false},
+       "原始数据保存失败: " + Shown(full) + " 原因: " + Reason(ENOSPC), false},
       {"record, cancelled", true, {}, true, {}, false},
       {"record into a missing folder", true, missing, true,
-       "原始数据文件: " + missing + " 创建失败！原因: " + Reason(ENOENT), false},
+       "原始数据文件: " + Shown(missing) + " 创建失败！原因: " + Reason(ENOENT), false},
       {"record onto a full disk", true, full, true,
-       "原始数据文件: " + full + " 创建失败！原因: " + Reason(ENOSPC), false},
+       "原始数据文件: " + Shown(full) + " 创建失败！原因: " + Reason(ENOSPC), false},
       // After a failed start the item still starts a recording: it asks for the file.
-      {"record", true, File("rec.tcap"), true, "开始记录原始数据: " + File("rec.tcap"), true},
+      {"record", true, File("rec.tcap"), true, "开始记录原始数据: " + Shown(File("rec.tcap")),
+       true},
       {"stop", true, {}, false, "原始数据记录已停止", false},
   };
   for (const Step& step : steps) {

@@ -1,5 +1,5 @@
-// A raw recording whose writes fail (a pipe whose reader went away): the log says so once and
-// again when the recording stops. POSIX only: the failing file is a pipe.
+// Recordings whose writes fail: the log says so once, and the recording goes on. POSIX only:
+// the failing files are /dev/full and a pipe whose reader went away.
 
 #include <unistd.h>
 
@@ -22,7 +22,7 @@ QString Reason(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
 }
 
-class OscRawWriteFailureTest : public OscTest {
+class OscWriteFailureTest : public OscTest {
  protected:
   void SetUp() override {
     OscTest::SetUp();
@@ -31,7 +31,19 @@ class OscRawWriteFailureTest : public OscTest {
   QString LastLine() const { return LogLines().back(); }
 };
 
-TEST_F(OscRawWriteFailureTest, AWriteFailureDuringARecordingIsLoggedOnce) {
+TEST_F(OscWriteFailureTest, AFailingDiskIsReportedOnceAndCsvRecordingGoesOn) {
+  files_.answers << QStringLiteral("/dev/full");
+  osc_->recorder.writewath = 1;
+  osc_->savefi();
+  for (int i = 0; i < 3; ++i) {
+    Deliver(ImuFrame(1));
+    osc_->recorder.Flush();
+  }
+  EXPECT_EQ(LogLines().filter("AHRS数据日志文件写入失败").size(), 1);
+  EXPECT_TRUE(osc_->recorder.log_recording);
+}
+
+TEST_F(OscWriteFailureTest, AWriteFailureDuringARecordingIsLoggedOnce) {
   // The recording goes into a pipe whose reader then goes away: its writes fail.
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
