@@ -31,6 +31,12 @@ bool IsQtOption(const QString& name) {
   return bare.startsWith(QLatin1Char('-')) && kNames.contains(bare.mid(1));
 }
 
+// A capture file named on the command line: "FILE.tcap", never an option.
+bool IsCaptureName(const QString& argument) {
+  return !argument.startsWith(QLatin1Char('-')) &&
+         argument.endsWith(QLatin1String(".tcap"), Qt::CaseInsensitive) && argument.size() > 5;
+}
+
 Split SplitOption(const QString& argument) {
   const qsizetype eq = argument.indexOf(QLatin1Char('='));
   if (!argument.startsWith(QLatin1String("--")) || eq < 0) return {argument, std::nullopt};
@@ -64,6 +70,11 @@ CommandLineParse ParseCommandLine(const QStringList& arguments) {
       }
       continue;
     }
+    if (IsCaptureName(arguments[i])) {
+      if (!r.options.replay.isEmpty()) return fail(QStringLiteral("多余的参数: ") + arguments[i]);
+      r.options.replay = arguments[i];
+      continue;
+    }
     bool* flag = nullptr;
     if (name == QLatin1String("--connect")) flag = &r.options.connect;
     if (name == QLatin1String("-h") || name == QLatin1String("--help")) flag = &r.options.help;
@@ -84,7 +95,7 @@ CommandLineParse ParseCommandLine(const QStringList& arguments) {
 
 QString HelpText() {
   return QStringLiteral(
-      "用法: tarvel-station [选项]\n"
+      "用法: tarvel-station [选项] [原始数据文件.tcap]\n"
       "\n"
       "Tarvel AHRS 姿态板和 Voranta 飞控的地面站。\n"
       "\n"
@@ -93,6 +104,7 @@ QString HelpText() {
       "                    其他系统为 /dev/ttyS0 到 /dev/ttyS15)、设备路径 (如 /dev/ttyUSB0)\n"
       "                    或 SIM (内置的模拟板)。只用于本次运行, 不写入 OSC.ini\n"
       "  --connect         启动完成后打开端口, 如同点击“连接 AHRS”开关\n"
+      "  <文件>.tcap      启动完成后回放这个原始数据记录, 如同“文件操作”→“回放原始数据”\n"
       "  -h, --help        显示本帮助并退出\n"
       "  -v, --version     显示版本并退出\n");
 }
@@ -101,18 +113,20 @@ QString VersionText() {
   return QStringLiteral("tarvel-station " TARVEL_VERSION "\n");
 }
 
-void ApplyCommandLine(main_window::OSC& osc, const CommandLine& options) {
-  if (!options.port && !options.connect) return;
+void ApplyCommandLine(main_window::OSC& osc, const CommandLine& options,
+                      std::function<void(const QString&)> replay) {
+  if (!options.port && !options.connect && options.replay.isEmpty()) return;
   // Connected after the window's own handler, so it runs once startup_init has put the stored
   // port on MSComm; single-shot, so a second tick could never turn the switch off again.
   QObject::connect(
       &osc.Timer_Getdata, &platform::Timer::tick, &osc,
-      [&osc, options] {
+      [&osc, options, replay = std::move(replay)] {
         if (options.port) {
           osc.MSComm.SetPort(*options.port);
           osc.Show_msg(QStringLiteral("本次运行使用命令行指定的端口: ") +
                        QString::fromStdString(options.port->DisplayName()));
         }
+        if (!options.replay.isEmpty() && replay) replay(options.replay);
         // A click flips the lever with the port, as the user's own click would.
         if (options.connect && !osc.MSComm.IsOpen()) osc.iSwitchLedX1->click();
       },

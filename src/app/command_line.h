@@ -1,16 +1,20 @@
 #pragma once
-// The station's command line: which port this run uses and whether to connect at once, plus
-// --help and --version. Parsing is pure (arguments in, options or a reason out) so it is tested
-// without windows; main() prints and exits, ApplyCommandLine() hands the options to the window.
+// The station's command line: which port this run uses and whether to connect at once, a
+// capture to replay, plus --help and --version. Parsing is pure (arguments in, options or a
+// reason out) so it is tested without windows; main() prints and exits, ApplyCommandLine()
+// hands the options to the window.
 //
 // Options:
 //   --port PORT, --port=PORT   a number 1..16, a device path or SIM; this run only, the stored
 //                              port in OSC.ini is left as it is
 //   --connect                  turn the connect switch on once start-up is done
 //   -h, --help / -v, --version
+//   FILE.tcap                  replay this capture once start-up is done, as "回放原始数据"
+//                              would (what a double-click on a capture file gives)
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "serial/port_name.h"
@@ -26,6 +30,7 @@ struct CommandLine {
   bool connect = false;
   bool help = false;
   bool version = false;
+  QString replay;  // a capture to replay (empty: none), as given
 };
 
 // The options, or (error not empty) why the arguments were refused, in one line.
@@ -40,7 +45,9 @@ struct CommandLineParse {
 };
 
 // `arguments` without the program name. Every argument must be one of the options above: an
-// unknown option, a missing or unusable port, a repeated --port or a stray word is an error.
+// unknown option, a missing or unusable port, a repeated --port, a second capture or any other
+// stray word is an error. A capture is a word ending in ".tcap" (any case) not starting with
+// '-'; whether it exists and reads is found out when it is replayed.
 CommandLineParse ParseCommandLine(const QStringList& arguments);
 
 // What --help prints, ending with a newline.
@@ -49,10 +56,12 @@ QString HelpText();
 QString VersionText();
 
 // Once the window's deferred start-up has read OSC.ini (its Timer_Getdata tick, once): puts the
-// --port choice on the window's port, says so in the log, and for --connect operates the
-// connect switch as a click would (lever up, the switch's handler opens the port). Call it
-// after the window is made and before its start-up tick; options asking for neither change
-// nothing.
-void ApplyCommandLine(main_window::OSC& osc, const CommandLine& options);
+// --port choice on the window's port, says so in the log, hands a capture to `replay` (which
+// opens it as "回放原始数据" does), and for --connect operates the connect switch as a click
+// would (lever up, the switch's handler opens the port) unless the replay opened it already.
+// Call it after the window is made and before its start-up tick; options asking for none of
+// these change nothing.
+void ApplyCommandLine(main_window::OSC& osc, const CommandLine& options,
+                      std::function<void(const QString&)> replay = {});
 
 }  // namespace tarvel::app

@@ -245,12 +245,24 @@ void Forms::OpenReplay() {
   const QString file =
       files_->OpenFileName({QStringLiteral("回放原始数据"), settings::FileDialogFolder(), QString(),
                             QStringLiteral("原始数据 (*.tcap);;所有文件 (*)")});
-  if (file.isEmpty()) return;
+  if (!file.isEmpty()) OpenReplayFile(file);
+}
+
+void Forms::OpenReplayFile(const QString& file) {
+  main_window::OSC& w = osc();
+  if (!replay_ || !use_replay_) {
+    w.Show_msg(QStringLiteral("本程序不能回放原始数据"));
+    return;
+  }
   const std::filesystem::path path(file.toStdU16String());
   std::optional<serial::LineSettings> raw_line;
   char head[8] = {};
-  std::ifstream(path, std::ios::binary).read(head, sizeof head);
-  if (!capture::IsCapture(std::span(reinterpret_cast<const std::uint8_t*>(head), sizeof head))) {
+  std::ifstream in(path, std::ios::binary);
+  in.read(head, sizeof head);
+  // A file that cannot be read goes straight to the loader, which gives the system's reason;
+  // asking for the line of bytes nobody can read would make no sense.
+  if (in.is_open() &&
+      !capture::IsCapture(std::span(reinterpret_cast<const std::uint8_t*>(head), sizeof head))) {
     const QString title = QStringLiteral("回放原始字节");
     const QString question = QStringLiteral(
         "这个文件不是原始数据记录(.tcap)，将按原始字节回放。"

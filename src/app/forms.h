@@ -98,6 +98,9 @@ class Forms {
   // "回放原始数据": asks for a capture (or raw bytes and their line), makes it the port, opens
   // it and shows its playback bar.
   void OpenReplay();
+  // The same for `file` without the file dialog (a capture named on the command line); a file
+  // that cannot be used is reported in the message log as the menu's replay reports it.
+  void OpenReplayFile(const QString& file);
   csvlog::PlaybackBar& replay_bar();
   csvlog::PlaybackBar* find_replay_bar() const { return replay_bar_.find(); }
   big3d::big3D& big3D();

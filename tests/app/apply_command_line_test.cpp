@@ -84,6 +84,23 @@ TEST_F(ApplyCommandLineTest, ConnectOpensTheChosenPortOnceAsAClickWould) {
   EXPECT_EQ(port_.open_calls, 1);
 }
 
+// The capture is handed over once, at the start-up tick after the port choice, and --connect
+// then leaves the switch to the replay.
+TEST_F(ApplyCommandLineTest, ACaptureIsReplayedOnceAtStartUp) {
+  QStringList replayed;
+  ApplyCommandLine(*osc_, Parsed({"--connect", "--port", "SIM", "flight.tcap"}),
+                   [&](const QString& file) {
+                     replayed << file + (port_.port().is_sim() ? " after --port" : "");
+                     port_.Open();  // as the replay opens its own port
+                   });
+  EXPECT_TRUE(replayed.isEmpty());
+  StartUp();
+  StartUp();
+  EXPECT_EQ(replayed, QStringList{"flight.tcap after --port"});
+  EXPECT_EQ(port_.open_calls, 1);
+  EXPECT_FALSE(osc_->iSwitchLedX1->LeverUp());
+}
+
 TEST_F(ApplyCommandLineTest, ConnectWithTheStoredPortReportsAFailedOpen) {
   port_.fail_open = true;
   ApplyCommandLine(*osc_, Parsed({"--connect"}));

@@ -15,6 +15,7 @@ struct Accepted {
   QStringList args;
   std::optional<serial::PortName> port;
   bool connect, help, version;
+  QString replay = {};
 };
 
 class AcceptedTest : public ::testing::TestWithParam<Accepted> {};
@@ -27,6 +28,7 @@ TEST_P(AcceptedTest, GivesTheOptions) {
   EXPECT_EQ(r.options.connect, c.connect);
   EXPECT_EQ(r.options.help, c.help);
   EXPECT_EQ(r.options.version, c.version);
+  EXPECT_EQ(r.options.replay, c.replay);
 }
 
 using serial::PortName;
@@ -47,7 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"-h"}, std::nullopt, false, true, false},
         Accepted{{"--help", "--port", "2"}, PortName::Number(2), false, true, false},
         Accepted{{"-v"}, std::nullopt, false, false, true},
-        Accepted{{"--version", "--connect"}, std::nullopt, true, false, true}));
+        Accepted{{"--version", "--connect"}, std::nullopt, true, false, true},
+        // A capture to replay, as a double-click hands it over.
+        Accepted{
+            {"C:\\数据\\飞行 1.TCAP"}, std::nullopt, false, false, false, "C:\\数据\\飞行 1.TCAP"},
+        Accepted{{"--port", "SIM", "bench.tcap", "--connect"},
+                 PortName::Sim(),
+                 true,
+                 false,
+                 false,
+                 "bench.tcap"}));
 
 struct Refused {
   QStringList args;
@@ -78,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"--bogus"}, "--bogus"}, Refused{{"-p", "3"}, "-p"},
                       Refused{{"--Port", "3"}, "--Port"}, Refused{{"--connect=yes"}, "--connect"},
                       Refused{{"--help=1"}, "--help"}, Refused{{"3"}, "3"},
-                      Refused{{"--connect", "--"}, "--"},
+                      Refused{{"--connect", "--"}, "--"}, Refused{{"a.tcap", "b.tcap"}, "b.tcap"},
+                      Refused{{".tcap"}, ".tcap"}, Refused{{"--x.tcap"}, "--x.tcap"},
+                      Refused{{"a.tcap.txt"}, "a.tcap.txt"},
                       // Qt's own options are marked, so main() parses again once Qt took them.
                       Refused{{"-platform", "offscreen"}, "-platform", true},
                       Refused{{"--style=fusion"}, "--style", true},
@@ -86,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLineTextTest, HelpListsEveryOptionAndVersionNamesTheProgram) {
   const QString help = HelpText();
-  for (const char* option : {"--port", "--connect", "-h, --help", "-v, --version", "SIM"})
+  for (const char* option : {"--port", "--connect", "-h, --help", "-v, --version", "SIM", ".tcap"})
     EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
   EXPECT_TRUE(help.endsWith('\n'));
   EXPECT_TRUE(VersionText().startsWith("tarvel-station "));

@@ -124,6 +124,23 @@ TEST_F(FormsReplayTest, ACaptureReplacesThePortUntilItsBarIsClosed) {
   EXPECT_EQ(LastLog(), ">  原始数据回放结束");
 }
 
+// A file named on the command line: a capture plays without the dialog; a file that cannot be
+// read is told in the log at once, without asking for the line of bytes nobody can read.
+TEST_F(FormsReplayTest, AFileGivenByNameIsReplayedOrToldInTheLog) {
+  const auto missing = QString::fromStdString((scratch_.path() / "gone.tcap").string());
+  forms_->OpenReplayFile(missing);  // answer_ is empty: had it asked, it would log nothing
+  EXPECT_FALSE(port_.IsReplay());
+  EXPECT_TRUE(LastLog().startsWith(">  回放原始数据失败: " + missing + " 原因: "))
+      << LastLog().toStdString();
+
+  const auto file = scratch_.path() / "bench.tcap";
+  WriteCapture(file);
+  forms_->OpenReplayFile(QString::fromStdString(file.string()));
+  EXPECT_TRUE(port_.IsReplay());
+  EXPECT_TRUE(port_.IsOpen());
+  EXPECT_TRUE(files_.asked.empty());  // no file dialog
+}
+
 TEST_F(FormsReplayTest, OtherFilesAskForTheirLineOrAreRefused) {
   const auto raw = scratch_.path() / "raw.bin";
   std::ofstream(raw, std::ios::binary) << "not a capture";

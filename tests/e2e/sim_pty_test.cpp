@@ -70,7 +70,8 @@ class SimPtyTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 TEST_P(SimPtyTest, StreamsGoodFramesAndAnswersCommands) {
   TempDir dir;
   const std::string port = dir.path / "port";
-  std::vector<std::string> args = {"--seed", "3", "--link", port};
+  const std::string commands = dir.path / "commands";
+  std::vector<std::string> args = {"--seed", "3", "--link", port, "--log-commands", commands};
   args.insert(args.end(), GetParam().begin(), GetParam().end());
   SimProcess sim(args);
   const std::string device = sim.ReadLine();
@@ -103,6 +104,10 @@ TEST_P(SimPtyTest, StreamsGoodFramesAndAnswersCommands) {
   EXPECT_EQ(pid.d, 0.125f);
   EXPECT_EQ(capture.checksum_errors, 0);
   EXPECT_EQ(capture.headers_missing, 0);
+  // Both commands in the log, byte for byte, however the reads cut them.
+  EXPECT_EQ(ReadText(commands),
+            "A5 5A 10 DD 00 00 20 40 00 00 80 3E 00 00 00 3E 49 AA\n"
+            "A5 5A 04 D4 D8 AA\n");
   close(fd);
 
   EXPECT_EQ(sim.Stop(SIGTERM, 10s), 0);

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Args{"--output", "/tmp/never"}, Args{"--duration", "2"},
                       Args{"--output", "/tmp/never", "--duration", "0"},
                       Args{"--output", "/tmp/never", "--duration", "1", "--split"},
+                      Args{"--capture", "/tmp/never", "--duration", "1", "--log-commands",
+                           "/tmp/never.log"},
                       Args{"--split=yes"}));
 
 TEST(SimHelpTest, HelpPrintsUsageAndSucceeds) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capture/capture_file.h"
+#include "command_log.h"
 #include "options.h"
 #include "pty_link.h"
 #include "sim/board.h"
@@ -62,8 +63,10 @@ void Deliver(PtyLink& link, std::span<const std::uint8_t> bytes, bool split, sim
 
 int ServePty(const Options& options) {
   PtyLink link;
+  CommandLog commands;
   std::string error;
-  if (!link.Open(error) || (!options.link.empty() && !link.CreateLink(options.link, error))) {
+  if ((!options.log_commands.empty() && !commands.Open(options.log_commands, error)) ||
+      !link.Open(error) || (!options.link.empty() && !link.CreateLink(options.link, error))) {
     std::cerr << "tarvel-sim: " << error << "\n";
     return 1;
   }
@@ -81,7 +84,10 @@ int ServePty(const Options& options) {
   auto last = std::chrono::steady_clock::now();
   while (!g_stop) {
     const std::size_t n = link.Read(input, kTickMs);
-    if (n > 0) board.Receive(std::span(input).first(n), out);
+    if (n > 0) {
+      if (!options.log_commands.empty()) commands.Feed(std::span(input).first(n));
+      board.Receive(std::span(input).first(n), out);
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::duration_cast<microseconds>(now - last);
     last = now;

@@ -59,7 +59,7 @@ bool ParseRate(std::string_view text, sim::FrameRates& rates) {
 
 std::string Usage() {
   return "usage: tarvel-sim [--link PATH] [--seed N] [--rate KIND=HZ ...] [--corrupt P]\n"
-         "                  [--noise P] [--max-noise N] [--split]\n"
+         "                  [--noise P] [--max-noise N] [--split] [--log-commands FILE]\n"
          "       tarvel-sim --output FILE --duration S [--seed N] [--rate KIND=HZ ...]\n"
          "                  [--corrupt P] [--noise P] [--max-noise N]\n"
          "       tarvel-sim --capture FILE --duration S [--seed N] [--rate KIND=HZ ...]\n"
@@ -87,6 +87,9 @@ std::string Usage() {
          "  --noise P        probability of a burst of random bytes before a frame (0..1)\n"
          "  --max-noise N    longest burst in bytes, 1..1000 (default 16)\n"
          "  --split          write the stream in small random pieces with short pauses\n"
+         "  --log-commands FILE\n"
+         "                   write each command frame received from the station to FILE, one\n"
+         "                   line each in hex as it came (\"A5 5A 04 E2 E6 AA\"), at once\n"
          "  --help           show this text\n";
 }
 
@@ -128,6 +131,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (name == "--capture") {
       ok = take_value() && !value.empty();
       o.capture = value;
+    } else if (name == "--log-commands") {
+      ok = take_value() && !value.empty();
+      o.log_commands = value;
     } else if (name == "--duration") {
       ok = take_value() && ParseReal(value, 0, kMaxDuration, o.duration) && o.duration > 0;
       have_duration = true;
@@ -162,10 +168,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     error = "--output or --capture and --duration go together";
     return std::nullopt;
   }
-  if (to_file && (!o.link.empty() || o.split)) {
+  if (to_file && (!o.link.empty() || o.split || !o.log_commands.empty())) {
     error =
-        "--link and --split serve a pseudo-terminal; they do not go with --output or "
-        "--capture";
+        "--link, --split and --log-commands serve a pseudo-terminal; they do not go with "
+        "--output or --capture";
     return std::nullopt;
   }
   return o;

@@ -14,6 +14,8 @@ struct Options {
   std::string link;     // --link: a symlink to the device, for a stable port name
   std::string output;   // --output: write the stream to this file instead of serving it
   std::string capture;  // --capture: write the stream as a capture file (.tcap) instead
+  // --log-commands: a file for the command frames received, one a line in hex
+  std::string log_commands;
   double duration = 0;  // --duration: seconds of stream for --output or --capture
   bool split = false;   // --split: write in small random pieces with tiny pauses
   bool help = false;
