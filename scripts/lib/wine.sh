@@ -17,18 +17,24 @@ wine_start() {
   export WINEPREFIX=$(realpath -m "$1")
   export WINEDEBUG=${WINEDEBUG:--all}
   # The locale makes Wine's ANSI code page 936, as on a Chinese Windows PC (scripts/setup
-  # generates it).
+  # generates it); wine_stop gives the caller its own back.
+  wine_saved_lc_all=${LC_ALL-unset}
   export LC_ALL=zh_CN.UTF-8
   mkdir -p "$WINEPREFIX"
   wine_xvfb_pid=
   if [ -z "${DISPLAY:-}" ]; then
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    # Xvfb picks a free display number itself and writes it to descriptor 3.
+    local number_file=$WINEPREFIX/.xvfb-display
+    : >"$number_file"
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+      3>"$number_file" </dev/null >/dev/null 2>&1 &
     wine_xvfb_pid=$!
-    export DISPLAY=":$n"
     local tries=0
-    while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+    while ! grep -q '[0-9]' "$number_file" && [ $tries -lt 100 ]; do
+      sleep 0.1
+      tries=$((tries + 1))
+    done
+    export DISPLAY=":$(tr -dc 0-9 <"$number_file")"
   fi
   # The server is started in a session of its own, its output nowhere, so that whoever waits
   # for this script's children does not wait for it too.
@@ -38,6 +44,7 @@ wine_start() {
 
 wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+  if [ "${wine_saved_lc_all:-unset}" = unset ]; then unset LC_ALL; else export LC_ALL=$wine_saved_lc_all; fi
   if [ -n "${wine_xvfb_pid:-}" ]; then
     kill "$wine_xvfb_pid" 2>/dev/null || true
     wait "$wine_xvfb_pid" 2>/dev/null || true
