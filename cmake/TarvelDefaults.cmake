@@ -2,6 +2,10 @@
 # `tarvel_defaults` so that no flags leak into third-party code.
 add_library(tarvel_defaults INTERFACE)
 target_compile_features(tarvel_defaults INTERFACE cxx_std_20)
+# <windows.h> would otherwise define min and max as macros, breaking std::min and std::max.
+if(WIN32)
+  target_compile_definitions(tarvel_defaults INTERFACE NOMINMAX)
+endif()
 if(MSVC)
   target_compile_options(tarvel_defaults INTERFACE /W4 /utf-8)
   if(TARVEL_WERROR)

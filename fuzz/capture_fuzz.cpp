@@ -1,8 +1,8 @@
 // libFuzzer target of the capture file reader (src/capture): the header, the records, and the
 // index with its footer, or the scan that rebuilds it.
 //
-// Input: the bytes of a capture file. They are put in an anonymous in-memory file (memfd)
-// opened by its /proc path, so the reader runs its real file code without touching the disk.
+// Input: the bytes of a capture file. They are put in a MemoryFile (an in-memory file on Linux,
+// a temporary file on Windows), so the reader runs its real file code on them.
 //
 // Besides the sanitizers' checks, the target aborts when
 // - a pass with Next gives records that do not lie one after another inside the file, a
@@ -75,7 +75,7 @@ void CheckFrom(Reader& reader, std::size_t size, const std::vector<Record>& pass
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFile input("capture_fuzz");
   static MemoryFile again("capture_fuzz_again");
-  const std::string& path = input.Hold(data, size);
+  const std::filesystem::path& path = input.Hold(data, size);
 
   const bool magic = IsCapture({data, size});
   Reader reader;

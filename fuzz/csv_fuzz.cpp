@@ -1,8 +1,8 @@
 // libFuzzer target of the CSV log reader: encoding detection, the line scanner, the player's
 // file with its background row index and jumps, and the line handlers of all three kinds.
 //
-// Input: the bytes of a log file. They are put in an anonymous in-memory file (memfd) that is
-// opened by its /proc path, so the reader runs its real file code without touching the disk.
+// Input: the bytes of a log file. They are put in a MemoryFile (an in-memory file on Linux, a
+// temporary file on Windows), so the reader runs its real file code on them.
 //
 // Besides the sanitizers' checks, the target aborts when
 // - the scanner gives a line with a line end in it, longer than kMaxLineBytes, or positions
@@ -63,7 +63,7 @@ void CheckHandlers(std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFile memory("csv_fuzz");
-  const std::string& path = memory.Hold(data, size);
+  const std::filesystem::path& path = memory.Hold(data, size);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   const Detected detected = DetectEncoding(bytes.substr(0, 4096));

@@ -6,7 +6,11 @@
 namespace tarvel::app {
 namespace {
 
+#ifdef _WIN32
+const QString kPortChoices = QStringLiteral("1 到 16 的编号、COM1 到 COM256、设备路径或 SIM");
+#else
 const QString kPortChoices = QStringLiteral("1 到 16 的编号、设备路径或 SIM");
+#endif
 
 // "--name=value" split at the first '='; no '=' leaves the value unset.
 struct Split {
@@ -102,7 +106,8 @@ QString HelpText() {
       "选项:\n"
       "  --port <端口>     本次运行使用的串口: 1 到 16 的编号 (Windows 上为 COM1 到 COM16,\n"
       "                    其他系统为 /dev/ttyS0 到 /dev/ttyS15)、设备路径 (如 /dev/ttyUSB0)\n"
-      "                    或 SIM (内置的模拟板)。只用于本次运行, 不写入 OSC.ini\n"
+      "                    或 SIM (内置的模拟板); Windows 上也可写 COM1 到 COM256 (如 COM12)。\n"
+      "                    只用于本次运行, 不写入 OSC.ini\n"
       "  --connect         启动完成后打开端口, 如同点击“连接 AHRS”开关\n"
       "  <文件>.tcap      启动完成后回放这个原始数据记录, 如同“文件操作”→“回放原始数据”\n"
       "  -h, --help        显示本帮助并退出\n"

@@ -5,8 +5,9 @@
 // hands the options to the window.
 //
 // Options:
-//   --port PORT, --port=PORT   a number 1..16, a device path or SIM; this run only, the stored
-//                              port in OSC.ini is left as it is
+//   --port PORT, --port=PORT   a number 1..16, a device path or SIM (on Windows also COM1 to
+//                              COM256); this run only, the stored port in OSC.ini is left as
+//                              it is
 //   --connect                  turn the connect switch on once start-up is done
 //   -h, --help / -v, --version
 //   FILE.tcap                  replay this capture once start-up is done, as "回放原始数据"

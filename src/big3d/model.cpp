@@ -9,6 +9,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace tarvel::big3d {
 namespace {
 
@@ -70,6 +74,46 @@ void AddBox(Subset& s, float x0, float y0, float z0, float x1, float y1, float z
   };
   for (std::uint32_t i : kFaces)
     s.indices.push_back(base + i);
+}
+
+// Whether `s` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80           ? 1
+                          : (c >> 5) == 0x6  ? 2
+                          : (c >> 4) == 0xE  ? 3
+                          : (c >> 3) == 0x1E ? 4
+                                             : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    std::uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A file name from a model file as a path. Names are taken as UTF-8; a name that is not (as a
+// Windows tool writes it, in the ANSI code page) is taken in the ANSI code page on Windows and
+// as the bytes it is elsewhere.
+std::filesystem::path NamePath(const std::string& name) {
+  if (IsUtf8(name)) return std::filesystem::path(std::u8string(name.begin(), name.end()));
+#ifdef _WIN32
+  const int size = static_cast<int>(name.size());
+  std::wstring wide(
+      static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0)),
+      L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return std::filesystem::path(wide);
+#else
+  return std::filesystem::path(name);
+#endif
 }
 
 }  // namespace
@@ -151,7 +195,7 @@ std::filesystem::path TexturePath(const std::filesystem::path& model_file,
                                   const std::string& name) {
   std::string portable = name;
   std::replace(portable.begin(), portable.end(), '\\', '/');
-  return model_file.parent_path() / std::filesystem::path(portable);
+  return model_file.parent_path() / NamePath(portable);
 }
 
 }  // namespace tarvel::big3d

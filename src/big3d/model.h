@@ -46,7 +46,8 @@ Model BuiltInBoard();
 void FitToUnitSphere(Model& model);
 
 // A texture name from a model file made into a path beside the model (backslashes of names
-// written on Windows are folder separators).
+// written on Windows are folder separators). The name is read as UTF-8, or, where it is not
+// UTF-8, in the ANSI code page on Windows (as Windows tools write it).
 std::filesystem::path TexturePath(const std::filesystem::path& model_file, const std::string& name);
 
 }  // namespace tarvel::big3d

@@ -4,12 +4,15 @@
 
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tarvel::platform {
 
 struct SerialDevice {
-  QString path;         // what to open: "/dev/ttyUSB0", "COM3"
+  // What to open, as PortName::SystemName() gives it: "/dev/ttyUSB0", "COM3" (on Windows the
+  // COM name, not the system's form "\\.\COM3", which QSerialPort makes of it).
+  QString path;
   QString description;  // the system's description of the device, may be empty
   bool has_usb_ids = false;
   quint16 vendor_id = 0, product_id = 0;  // USB ids, when has_usb_ids
@@ -22,6 +25,10 @@ class DeviceList {
   // The devices present now, in the system's order.
   virtual std::vector<SerialDevice> Devices() const = 0;
 };
+
+// Whether a device path that no device list reports is there now: on Windows a COM name the
+// system knows as a device (it is no file), elsewhere a file, followed through links.
+bool DeviceExists(const std::string& path);
 
 // Whether a device list read earlier still holds, judged by when the device folder last
 // changed (its modification time, in nanoseconds of the wall clock). File times move in coarse

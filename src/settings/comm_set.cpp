@@ -189,12 +189,23 @@ void CommSet::Combo1_Change() {
   static const QRegularExpression kTypedNumber(QStringLiteral("^\\s*com\\s*(\\d+)\\s*$"),
                                                QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch typed = kTypedNumber.match(Combo1->currentText());
-  if (Selection(Combo1) < 0 && typed.hasMatch() &&
-      typed.captured(1).toLongLong() > serial::PortName::kLastNumber) {
-    warn(QStringLiteral("不可以"),
-         QStringLiteral("你选择的端口大于16 Mscomm控件不支持！请选择低于16号的端口。"
-                        "或者从任务管理器中强制改变端口号"));
+  if (Selection(Combo1) >= 0 || !typed.hasMatch()) return;
+  const qlonglong number = typed.captured(1).toLongLong();
+  if (number <= serial::PortName::kLastNumber) return;
+#ifdef _WIN32
+  // Windows opens COM17 and above too: they are in the list where the system reports them.
+  const QString name = QStringLiteral("COM%1").arg(number);
+  if (const int listed = Combo1->findData(name); listed >= 0) {
+    Combo1->setCurrentIndex(listed);
+    return;
   }
+  warn(QStringLiteral("不可以"),
+       QStringLiteral("系统中没有 %1。请插上设备后点击“刷新”，再从列表中选择它。").arg(name));
+#else
+  warn(QStringLiteral("不可以"),
+       QStringLiteral("你选择的端口大于16 Mscomm控件不支持！请选择低于16号的端口。"
+                      "或者从任务管理器中强制改变端口号"));
+#endif
 }
 
 void CommSet::Com_set_O_Click() {

@@ -7,7 +7,8 @@
 //  - a value reads back cut to kMaxIniValueLength characters;
 //  - writing replaces the key's line in place, or adds the key at the end of its section, or
 //    adds the section at the end of the text; every other line stays as it was.
-// Pure functions on byte strings: the file's 8-bit text is passed through unchanged.
+// Pure functions on byte strings: the file's 8-bit text is passed through unchanged (a UTF-8
+// byte-order mark at its start included).
 
 #include <cstddef>
 #include <string>

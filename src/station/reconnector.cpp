@@ -1,6 +1,5 @@
 #include "station/reconnector.h"
 
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -10,11 +9,6 @@
 
 namespace tarvel::station {
 namespace {
-
-bool PathExists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(path, ignored);
-}
 
 std::vector<DeviceId> Ids(const std::vector<platform::SerialDevice>& devices) {
   std::vector<DeviceId> ids;
@@ -26,15 +20,6 @@ std::vector<DeviceId> Ids(const std::vector<platform::SerialDevice>& devices) {
   return ids;
 }
 
-// The port name for a device path, a number where the system's name for that number is this
-// path ("COM5"), so the settings file keeps the form it understands.
-serial::PortName PortAt(const std::string& path) {
-  for (int n = serial::PortName::kFirstNumber; n <= serial::PortName::kLastNumber; ++n) {
-    if (serial::PortName::Number(n).SystemName() == path) return serial::PortName::Number(n);
-  }
-  return serial::PortName::Path(path);
-}
-
 }  // namespace
 
 Reconnector::Reconnector(LinkSession& session, platform::DeviceList* devices, PathCheck exists,
@@ -43,7 +28,7 @@ Reconnector::Reconnector(LinkSession& session, platform::DeviceList* devices, Pa
       poll_timer(static_cast<int>(ReconnectPlan::kPollMs)),
       session_(session),
       devices_(devices),
-      exists_(exists ? std::move(exists) : PathCheck(PathExists)) {
+      exists_(exists ? std::move(exists) : PathCheck(platform::DeviceExists)) {
   connect(&session_, &LinkSession::deviceLost, this, &Reconnector::OnDeviceLost);
   connect(&session_, &LinkSession::portClosed, this, &Reconnector::OnPortClosed);
   connect(&poll_timer, &platform::Timer::tick, this, &Reconnector::Poll);
@@ -126,7 +111,9 @@ void Reconnector::Poll() {
   std::int64_t next = step.next_look_ms;
   if (step.open) {
     const bool moved = step.path != known_->id.path;
-    if (moved) port.SetPort(PortAt(step.path));
+    // A number where the system's name for that number is this path ("COM5", "/dev/ttyS4"), so
+    // the settings file keeps the form it understands.
+    if (moved) port.SetPort(serial::PortName::FromSystemName(step.path));
     port.Open();
     if (port.IsOpen()) {
       known_->id.path = step.path;

@@ -4,6 +4,8 @@
 
 #include "platform/device_list.h"
 
+#include "serial/port_name.h"
+
 namespace tarvel::platform {
 namespace {
 
@@ -43,6 +45,23 @@ TEST(SystemDeviceListTest, AKeptAnswerIsTheSameAsAFreshOne) {
     EXPECT_EQ(first[i].serial_number, again[i].serial_number);
   }
 }
+
+#ifdef _WIN32
+// Windows lists COM ports by the names the station opens and shows ("COM1"), and knows a COM
+// port that no list reports by its device name.
+TEST(SystemDeviceListTest, WindowsPortsAreListedByTheirComNames) {
+  for (const SerialDevice& d : SystemDeviceList().Devices()) {
+    SCOPED_TRACE(d.path.toStdString());
+    const auto port = serial::PortName::FromSystemName(d.path.toStdString());
+    if (!d.path.startsWith(QStringLiteral("\\\\"))) {
+      ASSERT_TRUE(port.is_number());
+      EXPECT_EQ(QString::fromStdString(port.SystemName()), d.path);
+      EXPECT_TRUE(DeviceExists(d.path.toStdString()));
+    }
+  }
+  EXPECT_FALSE(DeviceExists("COM250"));
+}
+#endif
 
 }  // namespace
 }  // namespace tarvel::platform

@@ -11,10 +11,51 @@ TEST(PortNameTest, ParsesNumbersPathsAndTheSimulator) {
   EXPECT_EQ(PortName::FromText(" 16 "), PortName::Number(16));
   EXPECT_EQ(PortName::FromText("/dev/ttyUSB0"), PortName::Path("/dev/ttyUSB0"));
   EXPECT_EQ(PortName::FromText("sim"), PortName::Sim());
-  for (const char* bad : {"", "0", "17", "-1", "3a", "COM3", "1.5", "simx", "099"}) {
+  for (const char* bad : {"", "0", "17", "-1", "3a", "1.5", "simx", "099"}) {
     EXPECT_FALSE(PortName::FromText(bad).has_value()) << bad;
   }
+#ifndef _WIN32
+  EXPECT_FALSE(PortName::FromText("COM3").has_value());
+#endif
 }
+
+#ifdef _WIN32
+TEST(PortNameTest, WindowsComNamesUpToCom256) {
+  struct Case {
+    const char* text;
+    int number;          // 0: not a port
+    const char* stored;  // what OSC.ini keeps
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"COM5", 5, "5"},     {" com12 ", 12, "12"},   {"\\\\.\\COM16", 16, "16"},
+      {"Com17", 17, "COM17"}, {"COM256", 256, "COM256"},
+      {"COM257", 0, ""},    {"COM0", 0, ""},         {"COM05", 0, ""},   {"17", 0, ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto port = PortName::FromText(c.text);
+    if (c.number == 0) {
+      EXPECT_FALSE(port.has_value());
+      continue;
+    }
+    ASSERT_TRUE(port.has_value());
+    ASSERT_TRUE(port->is_number());
+    EXPECT_EQ(port->number(), c.number);
+    EXPECT_EQ(port->Text(), c.stored);
+    const std::string com = "COM" + std::to_string(c.number);
+    EXPECT_EQ(port->DisplayName(), com);
+    // QSerialPort puts "\\.\" before a name that starts with "COM" in capitals only.
+    EXPECT_EQ(port->SystemName(), com);
+    EXPECT_EQ(PortName::FromText(port->Text()), port);
+    EXPECT_EQ(PortName::FromSystemName(com), port);
+  }
+  // Other Windows devices are paths, opened as named.
+  EXPECT_EQ(PortName::FromText("\\\\.\\CNCA0"), PortName::Path("\\\\.\\CNCA0"));
+  EXPECT_EQ(PortName::FromSystemName("\\\\.\\CNCA0"), PortName::Path("\\\\.\\CNCA0"));
+}
+#endif
 
 TEST(PortNameTest, NamesForStorageDisplayAndTheSystem) {
   const PortName three = PortName::Number(3);

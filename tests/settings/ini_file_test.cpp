@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace tarvel::settings {
 namespace {
@@ -44,6 +45,37 @@ TEST_F(IniFileTest, FailedWriteReportsFalseAndLeavesTheFileAlone) {
 TEST_F(IniFileTest, WriteIntoMissingFolderFails) {
   EXPECT_FALSE(WriteIniValue("COM", "Port", "3", dir_ / "no" / "such" / "OSC.ini"));
 }
+
+#ifdef _WIN32
+// OSC.ini as Windows tools leave it: Notepad writes CR LF, and a byte-order mark when it saves
+// as UTF-8. A file the station makes on Windows has CR LF; one from elsewhere keeps its LF.
+TEST_F(IniFileTest, WindowsFilesAreReadAndKeepTheirLineEnds) {
+  struct Case {
+    const char* what;
+    const char* before;  // nullptr: no file yet
+    const char* after;   // once Port is 5 and Baud is 9600
+  };
+  const Case cases[] = {
+      {"made by the station", nullptr, "[COM]\r\nPort=5\r\nBaud=9600\r\n"},
+      {"from Notepad", "[COM]\r\nPort=3\r\n", "[COM]\r\nPort=5\r\nBaud=9600\r\n"},
+      {"from Notepad as UTF-8", "\xEF\xBB\xBF[COM]\r\nPort=3\r\n",
+       "\xEF\xBB\xBF[COM]\r\nPort=5\r\nBaud=9600\r\n"},
+      {"from Linux", "[COM]\nPort=3\n", "[COM]\nPort=5\nBaud=9600\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path_);
+    if (c.before) {
+      std::ofstream(path_, std::ios::binary) << c.before;
+      EXPECT_EQ(ReadIniValue("COM", "Port", path_), "3");
+    }
+    ASSERT_TRUE(WriteIniValue("COM", "Port", "5", path_));
+    ASSERT_TRUE(WriteIniValue("COM", "Baud", "9600", path_));
+    std::ifstream in(path_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.after);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tarvel::settings

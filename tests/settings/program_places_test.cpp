@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
+
+#include "support/scratch_dir.h"
 
 namespace tarvel::settings {
 namespace {
@@ -48,6 +52,47 @@ TEST(ProgramPlacesTest, AnInstalledOrReadOnlyProgramKeepsItsFilesWithTheUser) {
     EXPECT_EQ(FileDialogFolder(places), c.dialogs);
   }
 }
+
+#ifdef _WIN32
+// On Windows a program under Program Files is installed even where it may write (as an
+// administrator, or under Wine), and may-write is found out by trying.
+TEST(ProgramPlacesTest, UnderProgramFilesOnWindowsTheProgramIsInstalled) {
+  struct Case {
+    QString program;
+    bool installed;
+  };
+  for (const Case& c : {Case{"C:/Program Files/tarvel-station", true},
+                        Case{"c:\\PROGRAM FILES (X86)\\Tarvel\\bin", true},
+                        Case{"C:/Program Files Extra/tarvel", false}, Case{"D:/工具/tarvel", false}}) {
+    SCOPED_TRACE(c.program.toStdString());
+    ProgramPlaces places;
+    places.program = c.program;
+    places.program_files = {"C:\\Program Files", "C:\\Program Files (x86)"};
+    places.config = "C:/Users/ann/AppData/Local/tarvel/tarvel-station";
+    places.may_write = [](const QString&) { return true; };
+    EXPECT_EQ(RunsInstalled(places), c.installed);
+    EXPECT_EQ(OscIniFile(places), (c.installed ? places.config : c.program) + "/OSC.ini");
+  }
+
+  int argc = 1;
+  char name[] = "settings_tests";
+  char* argv[] = {name, nullptr};
+  const QCoreApplication app(argc, argv);
+  const ProgramPlaces system = SystemPlaces();
+  EXPECT_FALSE(system.program_files.isEmpty());
+  EXPECT_FALSE(RunsInstalled(system));  // the build folder
+
+  // The probe on a real folder: it may be written, a file in a missing folder may not, and
+  // nothing is left behind.
+  test_support::ScratchDir scratch("tarvel_may_write_");
+  const QString folder = QString::fromStdWString((scratch.path() / u8"测试数据").wstring());
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(MayWrite(folder));
+  EXPECT_TRUE(MayWrite(folder + "/OSC.ini"));
+  EXPECT_FALSE(MayWrite(folder + "/missing/OSC.ini"));
+  EXPECT_TRUE(QDir(folder).isEmpty());
+}
+#endif
 
 }  // namespace
 }  // namespace tarvel::settings

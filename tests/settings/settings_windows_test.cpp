@@ -120,8 +120,13 @@ TEST_F(CommSetTest, TypedTextIsUsedOnlyWhenItIsAValidChoice) {
   }
   CommSet& w = Open();
   w.Combo1->setEditText("Com 20");
+#ifdef _WIN32
+  EXPECT_EQ(warnings_, QStringList({"不可以: 系统中没有 COM20。请插上设备后点击“刷新”，再从列表中"
+                                    "选择它。"}));
+#else
   EXPECT_EQ(warnings_, QStringList({"不可以: 你选择的端口大于16 Mscomm控件不支持！请选择低于16号的"
                                     "端口。或者从任务管理器中强制改变端口号"}));
+#endif
   w.Com_set_O_Click();  // no entry chosen: the port stays
   EXPECT_EQ(port_.port(), serial::PortName::Number(1));
 }
@@ -149,6 +154,26 @@ TEST_F(CommSetTest, ListsTheSystemsDevicesAndTheSimulatedBoard) {
   EXPECT_EQ(Stored("Port"), "SIM");
   EXPECT_TRUE(port_.port().is_sim());
 }
+
+#ifdef _WIN32
+TEST_F(CommSetTest, WindowsComPortsOfTheListAreStoredAsNumbersUpToSixteen) {
+  devices_.devices = {{"COM7", "USB-SERIAL CH340", true, 0x1a86, 0x7523, ""},
+                      {"COM23", "USB Serial Port", true, 0x0403, 0x6001, "FT4XK2"}};
+  struct Case {
+    const char* chosen;  // an entry's text, or typed
+    const char* stored;
+  };
+  for (const Case& c : {Case{"COM7 — USB-SERIAL CH340 [1a86:7523]", "7"}, Case{"com 23", "COM23"}}) {
+    SCOPED_TRACE(c.chosen);
+    CommSet& w = Open();
+    w.Combo1->setEditText(QString::fromUtf8(c.chosen));
+    w.Com_set_O_Click();
+    EXPECT_EQ(Stored("Port"), c.stored);
+    EXPECT_EQ(QString::fromStdString(port_.port().Text()), c.stored);
+  }
+  EXPECT_TRUE(warnings_.isEmpty());
+}
+#endif
 
 class DataviewSetTest : public SettingsWindowsTest {
  protected:

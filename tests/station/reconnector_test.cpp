@@ -294,5 +294,32 @@ TEST_F(ReconnectorTest, ReconnectsWithinASecondOfTheDeviceReturning) {
   std::cout << "worst reconnect after the device's return: " << worst << " ms\n";
 }
 
+#ifdef _WIN32
+TEST_F(ReconnectorTest, AWindowsAdapterBackUnderAnotherComNumberIsReopenedThere) {
+  struct Case {
+    const char* back_as;  // the COM name the adapter returns under
+    const char* stored;   // the port's text for OSC.ini afterwards
+  };
+  for (const Case& c : {Case{"COM12", "12"}, Case{"COM23", "COM23"}}) {
+    SCOPED_TRACE(c.back_as);
+    events_.clear();
+    list_.devices = {Usb("COM7", 0x0403, 0x6001, "FT4XK2")};
+    port_.SetPort(*serial::PortName::FromText("COM7"));
+    port_.Open();
+    session_.port_open_requested = true;
+    reconnect_.RememberDevice();
+    Lose();
+    list_.devices = {Usb("COM3", 0x0403, 0x6001, "OTHER"),
+                     Usb(c.back_as, 0x0403, 0x6001, "FT4XK2")};
+    Run(1000);
+    ASSERT_TRUE(port_.IsOpen());
+    EXPECT_EQ(port_.port().Text(), c.stored);
+    EXPECT_EQ(port_.port().SystemName(), c.back_as);
+    EXPECT_EQ(events_, QStringList({"waiting", QStringLiteral("reconnected ") + c.back_as}));
+    port_.Close();
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace tarvel::station

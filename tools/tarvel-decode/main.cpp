@@ -62,6 +62,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <stdio.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -84,6 +85,16 @@ int close(int fd) {
 int OpenForReading(const char* path) {
   return _open(path, _O_RDONLY | _O_BINARY);
 }
+// A file named on the command line. Its name comes in the ANSI code page, as _open takes it;
+// the path is made from the wide name, since a narrow one would be read byte by byte.
+std::filesystem::path FilePath(std::string_view name) {
+  const int size = static_cast<int>(name.size());
+  std::wstring wide(
+      static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0)),
+      L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
 // The C runtime opens the standard streams in text mode: it would read 0D 0A as 0A and stop
 // at the first 1A, and write every 0A as 0D 0A.
 void UseBinaryStreams() {
@@ -94,6 +105,9 @@ void UseBinaryStreams() {
 constexpr int kStdin = STDIN_FILENO, kStdout = STDOUT_FILENO, kStderr = STDERR_FILENO;
 int OpenForReading(const char* path) {
   return open(path, O_RDONLY);
+}
+std::filesystem::path FilePath(std::string_view name) {
+  return std::string(name);
 }
 void UseBinaryStreams() {}
 #endif
@@ -412,7 +426,7 @@ TimePoint DefaultStart(const std::vector<std::string_view>& inputs,
       end = std::chrono::system_clock::now();
       continue;
     }
-    const fs::path path{std::string(input)};
+    const fs::path path = FilePath(input);
     if (IsCaptureFile(path)) continue;  // its rows take its own times
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
@@ -558,7 +572,7 @@ int Run(int argc, char** argv) {
         Complain(name, std::strerror(errno));
         result = Decoder::Result::kInputFailed;
       } else if (capture::IsCapture(std::span(head, got))) {
-        result = is_stdin ? RefuseCaptureOnStdin() : decoder.DecodeCapture(path, name);
+        result = is_stdin ? RefuseCaptureOnStdin() : decoder.DecodeCapture(FilePath(path), name);
       } else {
         result = decoder.FeedAhead(std::span(head, got)) ? decoder.Decode(fd, name)
                                                          : Decoder::Result::kOutputFailed;

@@ -2,6 +2,9 @@
 // by the calibration window's "保存样本") and prints the result as one JSON object.
 // Exit status: 0 with a result (even one without a fit), 1 when the file cannot be read or
 // holds a line that is not a sample, 2 on wrong usage.
+//
+// On Windows standard output is switched to binary mode, so the JSON line ends in a bare
+// newline as on Linux (the C runtime's text mode would write CR LF).
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +15,11 @@
 #include "magfit/analysis.h"
 #include "magfit/fit_json.h"
 #include "magfit/sample_csv.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 int main(int argc, char** argv) {
   using namespace tarvel::magfit;
@@ -36,6 +44,10 @@ int main(int argc, char** argv) {
     std::cerr << "tarvel-magfit: " << argv[1] << ": " << error << "\n";
     return 1;
   }
+#ifdef _WIN32
+  std::cout.flush();
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   // The tool has all the time it wants: fit every sample.
   std::cout << FitJson(Analyse(*samples, samples->size())) << "\n";
   return 0;
