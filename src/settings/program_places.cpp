@@ -4,8 +4,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace tarvel::settings {
+namespace {
+
+// Tried, not read from the permissions: on Windows Qt reports only the read-only attribute,
+// which every folder under C:\Program Files lacks although only an administrator may write
+// there. The probe file goes away again at once.
+bool MayWrite(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isFile()) return QFile(path).open(QIODevice::ReadWrite);
+  QTemporaryFile probe(QDir(info.isDir() ? path : info.absolutePath())
+                           .filePath(QStringLiteral(".tarvel-may-write-XXXXXX")));
+  return probe.open();
+}
+
+}  // namespace
 
 ProgramPlaces SystemPlaces() {
   ProgramPlaces places;
@@ -14,10 +29,7 @@ ProgramPlaces SystemPlaces() {
   places.config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   places.documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (places.documents.isEmpty()) places.documents = QDir::homePath();
-  places.may_write = [](const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() ? info.isWritable() : QFileInfo(info.absolutePath()).isWritable();
-  };
+  places.may_write = MayWrite;
   return places;
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace tarvel::settings {
 namespace {
@@ -47,6 +51,47 @@ TEST(ProgramPlacesTest, AnInstalledOrReadOnlyProgramKeepsItsFilesWithTheUser) {
     EXPECT_EQ(OscIniFile(places), c.ini);
     EXPECT_EQ(FileDialogFolder(places), c.dialogs);
   }
+}
+
+// The running program tries the disk rather than trusting permission bits (on Windows they say
+// nothing of C:\Program Files), and the try leaves no trace.
+TEST(ProgramPlacesTest, TheRunningProgramTriesWhetherItMayWrite) {
+  int argc = 1;
+  char name[] = "settings_tests";
+  char* argv[] = {name, nullptr};
+  const QCoreApplication app(argc, argv);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString ini = dir.filePath("OSC.ini");
+  const ProgramPlaces places = SystemPlaces();
+
+  EXPECT_TRUE(places.may_write(dir.path()));
+  EXPECT_TRUE(places.may_write(ini));
+  EXPECT_FALSE(places.may_write(dir.filePath("missing/OSC.ini")));
+  QFile file(ini);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[COM]\nPort=SIM\n");
+  file.close();
+  EXPECT_TRUE(places.may_write(ini));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"OSC.ini"});
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "[COM]\nPort=SIM\n");
+  file.close();
+
+  // A folder only its owner may read: refused, unless the system lets this user write anyway
+  // (root).
+  const QString locked = dir.filePath("locked");
+  ASSERT_TRUE(QDir().mkdir(locked));
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+  QFile attempt(QDir(locked).filePath("attempt"));
+  const bool enforced = !attempt.open(QIODevice::WriteOnly);
+  attempt.remove();
+  if (enforced) {
+    EXPECT_FALSE(places.may_write(locked));
+    EXPECT_FALSE(places.may_write(QDir(locked).filePath("OSC.ini")));
+  }
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace
