@@ -15,9 +15,11 @@ set(TARVEL_WINDOWS_DLLS
   # the GCC runtime of mingw-w64 (POSIX threads, SEH)
   libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 # Qt plugins the installed station loads (plugins/ of the prefix): the Windows display, the
-# native look of the controls, and the .ico reader for the window icon.
+# native look of the controls, and the image readers Qt Base brings on Debian too (ICO, JPEG,
+# GIF), so a 3D model put in place of liti8.x finds its textures as it does on Linux.
 set(TARVEL_WINDOWS_PLUGINS
-  platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll)
+  platforms/qwindows.dll styles/qwindowsvistastyle.dll
+  imageformats/qico.dll imageformats/qjpeg.dll imageformats/qgif.dll)
 # Only the tests need these: Qt Test, and the display without a screen (QT_QPA_PLATFORM).
 set(TARVEL_WINDOWS_TEST_DLLS Qt6Test.dll)
 set(TARVEL_WINDOWS_TEST_PLUGINS platforms/qoffscreen.dll platforms/qminimal.dll)

@@ -39,7 +39,7 @@ wine_start() {
   # The server is started in a session of its own, its output nowhere, so that whoever waits
   # for this script's children does not wait for it too.
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
-  wineboot -i </dev/null >/dev/null 2>&1
+  timeout 300 wineboot -i </dev/null >/dev/null 2>&1
 }
 
 wine_stop() {

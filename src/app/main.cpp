@@ -1,6 +1,7 @@
 // tarvel-station: the ground station program.
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/forms.h"
+#include "app/parent_console.h"
 #include "main/osc.h"
 #include "platform/qt_serial_port.h"
 #include "platform/replay_serial_port.h"
@@ -27,6 +29,7 @@ QStringList RawArguments(int argc, char** argv) {
 }
 
 void Print(std::FILE* stream, const QString& text) {
+  tarvel::app::UseParentConsole();
   std::fputs(text.toLocal8Bit().constData(), stream);
   std::fflush(stream);
 }
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tarvel-station"));
   QApplication::setOrganizationName(QStringLiteral("tarvel"));
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/tarvel-station-%1.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
   // Qt's own texts (the file dialogs' buttons and columns) in Simplified Chinese like ours.
   QTranslator qt_texts;
   if (qt_texts.load(QStringLiteral("qtbase_zh_CN"),

@@ -7,7 +7,6 @@
 #include <QTemporaryFile>
 
 namespace tarvel::settings {
-
 namespace {
 
 // Whether `folder` is `root` or lies inside it. Windows names folders without regard to case.

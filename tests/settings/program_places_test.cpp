@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include "support/scratch_dir.h"
@@ -61,9 +62,10 @@ TEST(ProgramPlacesTest, UnderProgramFilesOnWindowsTheProgramIsInstalled) {
     QString program;
     bool installed;
   };
-  for (const Case& c : {Case{"C:/Program Files/tarvel-station", true},
-                        Case{"c:\\PROGRAM FILES (X86)\\Tarvel\\bin", true},
-                        Case{"C:/Program Files Extra/tarvel", false}, Case{"D:/工具/tarvel", false}}) {
+  for (const Case& c :
+       {Case{"C:/Program Files/tarvel-station", true},
+        Case{"c:\\PROGRAM FILES (X86)\\Tarvel\\bin", true},
+        Case{"C:/Program Files Extra/tarvel", false}, Case{"D:/工具/tarvel", false}}) {
     SCOPED_TRACE(c.program.toStdString());
     ProgramPlaces places;
     places.program = c.program;
@@ -73,26 +75,55 @@ TEST(ProgramPlacesTest, UnderProgramFilesOnWindowsTheProgramIsInstalled) {
     EXPECT_EQ(RunsInstalled(places), c.installed);
     EXPECT_EQ(OscIniFile(places), (c.installed ? places.config : c.program) + "/OSC.ini");
   }
+}
+#endif
 
+// The running program tries the disk rather than trusting permission bits (on Windows they say
+// nothing of C:\Program Files), and the try leaves no trace.
+TEST(ProgramPlacesTest, TheRunningProgramTriesWhetherItMayWrite) {
   int argc = 1;
   char name[] = "settings_tests";
   char* argv[] = {name, nullptr};
   const QCoreApplication app(argc, argv);
-  const ProgramPlaces system = SystemPlaces();
-  EXPECT_FALSE(system.program_files.isEmpty());
-  EXPECT_FALSE(RunsInstalled(system));  // the build folder
+  const ProgramPlaces places = SystemPlaces();
+#ifdef _WIN32
+  EXPECT_FALSE(places.program_files.isEmpty());
+#endif
+  EXPECT_FALSE(RunsInstalled(places));  // the build folder
 
-  // The probe on a real folder: it may be written, a file in a missing folder may not, and
-  // nothing is left behind.
+  // In a folder with a Chinese name, which on Windows takes wide file names all the way.
   test_support::ScratchDir scratch("tarvel_may_write_");
   const QString folder = QString::fromStdWString((scratch.path() / u8"测试数据").wstring());
   ASSERT_TRUE(QDir().mkpath(folder));
-  EXPECT_TRUE(MayWrite(folder));
-  EXPECT_TRUE(MayWrite(folder + "/OSC.ini"));
-  EXPECT_FALSE(MayWrite(folder + "/missing/OSC.ini"));
-  EXPECT_TRUE(QDir(folder).isEmpty());
+  const QString ini = QDir(folder).filePath("OSC.ini");
+  EXPECT_TRUE(places.may_write(folder));
+  EXPECT_TRUE(places.may_write(ini));
+  EXPECT_FALSE(places.may_write(QDir(folder).filePath("missing/OSC.ini")));
+  QFile file(ini);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[COM]\nPort=SIM\n");
+  file.close();
+  EXPECT_TRUE(places.may_write(ini));
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"OSC.ini"});
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "[COM]\nPort=SIM\n");
+  file.close();
+
+  // A folder only its owner may read: refused, unless the system lets this user write anyway
+  // (root).
+  const QString locked = QDir(folder).filePath("locked");
+  ASSERT_TRUE(QDir().mkdir(locked));
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+  QFile attempt(QDir(locked).filePath("attempt"));
+  const bool enforced = !attempt.open(QIODevice::WriteOnly);
+  attempt.remove();
+  if (enforced) {
+    EXPECT_FALSE(places.may_write(locked));
+    EXPECT_FALSE(places.may_write(QDir(locked).filePath("OSC.ini")));
+  }
+  QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
-#endif
 
 }  // namespace
 }  // namespace tarvel::settings
