@@ -87,7 +87,8 @@ std::string Usage() {
          "  --noise P        probability of a burst of random bytes before a frame (0..1)\n"
          "  --max-noise N    longest burst in bytes, 1..1000 (default 16)\n"
          "  --split          write the stream in small random pieces with short pauses\n"
-         "  --help           show this text\n";
+         "  -h, --help       show this text and exit\n"
+         "  -v, --version    show the version and exit\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -117,6 +118,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     bool ok = true;
     if (name == "--help" || name == "-h") {
       ok = flag(o.help);
+    } else if (name == "--version" || name == "-v") {
+      ok = flag(o.version);
     } else if (name == "--split") {
       ok = flag(o.split);
     } else if (name == "--link") {
@@ -152,7 +155,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (!o.output.empty() && !o.capture.empty()) {
     error = "--output and --capture do not go together";
     return std::nullopt;
