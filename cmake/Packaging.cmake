@@ -21,8 +21,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tarvel")
 set(CPACK_PACKAGE_CONTACT "Tarvel 开发组 <dev@tarvel.example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ground station for the Tarvel AHRS board and the Voranta flight controller")
+# The extended description, lines of at most 80 characters: CPack puts the summary above it
+# and indents its lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Ground station for the Tarvel AHRS board and the Voranta flight controller\n Watches the board live over a serial port (attitude, barometer, raw sensors,\n waveforms, artificial horizon, 3D model), calibrates it, tunes the flight\n controller, records telemetry and raw captures and plays them back. Comes with\n tarvel-sim (a simulated board), tarvel-decode and tarvel-magfit.")
+    "Watches the board live over a serial port (attitude, barometer, raw sensors,\nwaveforms, artificial horizon, 3D model), calibrates it, tunes the flight\ncontroller, records telemetry and raw captures and plays them back. Comes with\ntarvel-sim (a simulated board), tarvel-decode (captures to JSON lines or CSV)\nand tarvel-magfit (the magnetometer fit).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tarvel-station_<version>_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The shared libraries the programs link are found by dpkg-shlibdeps; what is loaded at run
@@ -30,4 +32,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libgl1-mesa-dri")
+# Stripped programs in the package (the build keeps its symbols).
+set(CPACK_STRIP_FILES ON)
 include(CPack)
