@@ -15,6 +15,31 @@ foreach(size 16 32 48 64 128 256)
           RENAME tarvel-station.png)
 endforeach()
 
+# The Debian documents (packaging/debian): the licence in Debian's machine-readable copyright
+# format, the changelog, and a manual page for each program, the version put in and
+# compressed as Debian wants them (gzip -9n: no name or time stamp inside).
+set(TARVEL_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(TARVEL_DOCS_DIR ${PROJECT_BINARY_DIR}/packaging)
+set(tarvel_compressed_docs)
+foreach(program tarvel-station tarvel-sim tarvel-decode tarvel-magfit)
+  configure_file(${TARVEL_DEBIAN_DIR}/man/${program}.1 ${TARVEL_DOCS_DIR}/${program}.1 @ONLY)
+  list(APPEND tarvel_compressed_docs ${TARVEL_DOCS_DIR}/${program}.1.gz)
+endforeach()
+configure_file(${TARVEL_DEBIAN_DIR}/changelog ${TARVEL_DOCS_DIR}/changelog COPYONLY)
+list(APPEND tarvel_compressed_docs ${TARVEL_DOCS_DIR}/changelog.gz)
+foreach(compressed ${tarvel_compressed_docs})
+  string(REGEX REPLACE "\\.gz$" "" plain ${compressed})
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND gzip -9n --force --keep ${plain}
+    DEPENDS ${plain}
+    VERBATIM)
+endforeach()
+add_custom_target(tarvel_debian_docs ALL DEPENDS ${tarvel_compressed_docs})
+list(FILTER tarvel_compressed_docs INCLUDE REGEX "\\.1\\.gz$")
+install(FILES ${tarvel_compressed_docs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TARVEL_DEBIAN_DIR}/copyright ${TARVEL_DOCS_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvel-station)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
