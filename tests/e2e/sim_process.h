@@ -43,10 +43,10 @@ struct RunResult {
   std::string out, err;
 };
 
-// Runs tarvel-sim with `args` (no quotes in them) to its end.
-inline RunResult RunSim(const std::vector<std::string>& args) {
+// Runs the program at `path` with `args` (no quotes in them) to its end.
+inline RunResult RunProgram(const std::string& path, const std::vector<std::string>& args) {
   TempDir dir;
-  std::string command = "'" TARVEL_SIM_PATH "'";
+  std::string command = "'" + path + "'";
   for (const std::string& a : args)
     command += " '" + a + "'";
   command += " >'" + (dir.path / "out").string() + "' 2>'" + (dir.path / "err").string() + "'";
@@ -56,6 +56,11 @@ inline RunResult RunSim(const std::vector<std::string>& args) {
   r.out = ReadText(dir.path / "out");
   r.err = ReadText(dir.path / "err");
   return r;
+}
+
+// Runs tarvel-sim with `args` (no quotes in them) to its end.
+inline RunResult RunSim(const std::vector<std::string>& args) {
+  return RunProgram(TARVEL_SIM_PATH, args);
 }
 
 // tarvel-sim serving a pseudo-terminal, its standard output on a pipe. The destructor kills and

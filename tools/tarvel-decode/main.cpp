@@ -124,6 +124,7 @@ constexpr int kExitOutputFailed = 3;
 constexpr std::string_view kUsage =
     "Usage: tarvel-decode [--stats [--line SETTINGS]] [FILE...]\n"
     "       tarvel-decode --csv KIND [--start TIME] [--line SETTINGS] [FILE...]\n"
+    "       tarvel-decode --help | --version\n"
     "\n"
     "Decodes a raw capture of the board's serial line into JSON lines on standard output:\n"
     "one object per good frame, checksum error and missing header, in stream order.\n"
@@ -150,6 +151,7 @@ constexpr std::string_view kUsage =
     "                   (default 115200,n,8,1, or for --stats the line the first\n"
     "                   capture file was recorded on; parity n, e, o, m or s)\n"
     "  -h, --help       show this text and exit\n"
+    "  -v, --version    show the version and exit\n"
     "  --               treat every later argument as a file name\n"
     "\n"
     "An input that cannot be read is reported and skipped; a frame cut by it is dropped.\n"
@@ -468,6 +470,9 @@ int Run(int argc, char** argv) {
     }
     if (arg == "-h" || arg == "--help") {
       return WriteAll(kStdout, kUsage) ? kExitOk : OutputFailed();
+    }
+    if (arg == "-v" || arg == "--version") {
+      return WriteAll(kStdout, "tarvel-decode " TARVEL_VERSION "\n") ? kExitOk : OutputFailed();
     }
     if (arg == "--") {
       options_done = true;

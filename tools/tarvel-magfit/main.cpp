@@ -21,14 +21,40 @@
 #include <io.h>
 #endif
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tarvel-magfit FILE.csv\n"
+    "       tarvel-magfit --help | --version\n"
+    "\n"
+    "Fits an ellipsoid to the magnetometer samples of FILE.csv (first line\n"
+    "mx,my,mz, then one sample a line in raw counts) and prints the offset, the\n"
+    "symmetric correction matrix, the radius, the RMS residual, the coverage and\n"
+    "the fit stage as one JSON object.\n"
+    "\n"
+    "  -h, --help     show this text and exit\n"
+    "  -v, --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 a result (even one without a fit); 1 the file cannot be read or\n"
+    "holds a line that is not a sample; 2 usage error.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace tarvel::magfit;
-  if (argc != 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-    std::cerr << "usage: tarvel-magfit FILE.csv\n"
-                 "Fits an ellipsoid to the magnetometer samples of FILE.csv (first line\n"
-                 "mx,my,mz, then one sample a line in raw counts) and prints the offset, the\n"
-                 "symmetric correction matrix, the radius, the RMS residual, the coverage and\n"
-                 "the fit stage as one JSON object.\n";
+  const std::string arg = argc == 2 ? argv[1] : "";
+  if (arg == "--help" || arg == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (arg == "--version" || arg == "-v") {
+    std::cout << "tarvel-magfit " TARVEL_VERSION "\n";
+    return 0;
+  }
+  // A name starting with '-' is an option it does not know ("./-x.csv" names such a file).
+  if (argc != 2 || (arg.size() > 1 && arg.front() == '-')) {
+    if (argc == 2) std::cerr << "tarvel-magfit: unknown option " << arg << "\n";
+    std::cerr << kUsage;
     return 2;
   }
   std::ifstream file(argv[1], std::ios::binary);

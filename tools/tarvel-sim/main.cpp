@@ -183,6 +183,10 @@ int main(int argc, char** argv) {
     std::cout << Usage();
     return 0;
   }
+  if (options->version) {
+    std::cout << "tarvel-sim " TARVEL_VERSION "\n";
+    return 0;
+  }
   if (!options->capture.empty()) return WriteCapture(*options);
   return options->output.empty() ? ServePty(*options) : WriteFile(*options);
 }

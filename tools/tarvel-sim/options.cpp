@@ -90,7 +90,8 @@ std::string Usage() {
          "  --log-commands FILE\n"
          "                   write each command frame received from the station to FILE, one\n"
          "                   line each in hex as it came (\"A5 5A 04 E2 E6 AA\"), at once\n"
-         "  --help           show this text\n";
+         "  -h, --help       show this text and exit\n"
+         "  -v, --version    show the version and exit\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -120,6 +121,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     bool ok = true;
     if (name == "--help" || name == "-h") {
       ok = flag(o.help);
+    } else if (name == "--version" || name == "-v") {
+      ok = flag(o.version);
     } else if (name == "--split") {
       ok = flag(o.split);
     } else if (name == "--link") {
@@ -158,7 +161,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (!o.output.empty() && !o.capture.empty()) {
     error = "--output and --capture do not go together";
     return std::nullopt;

@@ -19,6 +19,7 @@ struct Options {
   double duration = 0;  // --duration: seconds of stream for --output or --capture
   bool split = false;   // --split: write in small random pieces with tiny pauses
   bool help = false;
+  bool version = false;  // --version: print the program's name and version
 };
 
 // The usage text, ending with a newline.
