@@ -93,7 +93,8 @@ TEST(ProgramPlacesTest, TheRunningProgramTriesWhetherItMayWrite) {
 
   // In a folder with a Chinese name, which on Windows takes wide file names all the way.
   test_support::ScratchDir scratch("tarvel_may_write_");
-  const QString folder = QString::fromStdWString((scratch.path() / u8"测试数据").wstring());
+  const QString folder = QDir(QString::fromStdU16String(scratch.path().u16string()))
+                             .filePath(QStringLiteral("测试数据"));
   ASSERT_TRUE(QDir().mkpath(folder));
   const QString ini = QDir(folder).filePath("OSC.ini");
   EXPECT_TRUE(places.may_write(folder));
