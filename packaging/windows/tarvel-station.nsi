@@ -32,6 +32,9 @@ ManifestDPIAware true
 !define PUBLISHER "Tarvel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\tarvel-station"
 !define MENU_FOLDER "$SMPROGRAMS\${PRODUCT}"
+; Raw captures (.tcap) open in the station, which replays the file it is given.
+!define CAPTURE_CLASS "Software\Classes\TarvelStation.Capture"
+!define CAPTURE_EXT "Software\Classes\.tcap"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -148,6 +151,12 @@ Section "!${PRODUCT}" SecStation
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+  WriteRegStr HKLM "${CAPTURE_EXT}" "" "TarvelStation.Capture"
+  WriteRegStr HKLM "${CAPTURE_CLASS}" "" "Tarvel 原始数据记录"
+  WriteRegStr HKLM "${CAPTURE_CLASS}\DefaultIcon" "" "$INSTDIR\tarvel-station.exe,0"
+  WriteRegStr HKLM "${CAPTURE_CLASS}\shell\open\command" "" '"$INSTDIR\tarvel-station.exe" "%1"'
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'  ; associations changed
 SectionEnd
 
 Section "桌面快捷方式" SecDesktop
@@ -166,4 +175,11 @@ Section "Uninstall"
   RMDir "${MENU_FOLDER}"
   Delete "$DESKTOP\${PRODUCT}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The extension only while it still names this program (another may have taken it since).
+  ReadRegStr $0 HKLM "${CAPTURE_EXT}" ""
+  ${If} $0 == "TarvelStation.Capture"
+    DeleteRegKey HKLM "${CAPTURE_EXT}"
+  ${EndIf}
+  DeleteRegKey HKLM "${CAPTURE_CLASS}"
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
