@@ -21,6 +21,18 @@ std::uint64_t GetLe(const std::uint8_t* p, int bytes) {
   return value;
 }
 
+// The system's text for the last failure (an I/O error when the call did not say).
+std::string SystemReason() {
+  return std::strerror(errno != 0 ? errno : EIO);
+}
+
+bool IsKind(std::uint8_t kind) {
+  return kind == static_cast<std::uint8_t>(Direction::kReceived) ||
+         kind == static_cast<std::uint8_t>(Direction::kSent);
+}
+
+}  // namespace
+
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 #ifdef _WIN32
   std::wstring wide_mode(mode, mode + std::strlen(mode));
@@ -37,18 +49,6 @@ bool SeekTo(std::FILE* file, std::uint64_t offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 #endif
 }
-
-// The system's text for the last failure (an I/O error when the call did not say).
-std::string SystemReason() {
-  return std::strerror(errno != 0 ? errno : EIO);
-}
-
-bool IsKind(std::uint8_t kind) {
-  return kind == static_cast<std::uint8_t>(Direction::kReceived) ||
-         kind == static_cast<std::uint8_t>(Direction::kSent);
-}
-
-}  // namespace
 
 bool IsCapture(std::span<const std::uint8_t> head) {
   return head.size() >= kMagic.size() &&

@@ -156,4 +156,10 @@ class Reader {
   std::vector<std::pair<std::int64_t, std::uint64_t>> index_;
 };
 
+// A file opened with fopen's `mode`; on Windows by its wide name, since the narrow one would be
+// read in the ANSI code page and miss names it cannot spell. Null when it cannot be opened.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+// Moves `file` to `offset`, also past 2 GiB (a long has 32 bits on Windows).
+bool SeekTo(std::FILE* file, std::uint64_t offset);
+
 }  // namespace tarvel::capture

@@ -13,29 +13,6 @@
 #include "link/frame.h"
 
 namespace tarvel::platform {
-namespace {
-
-// The file at `path` opened for reading bytes. On Windows by its wide name: the narrow one
-// would be taken in the ANSI code page and miss names it cannot spell.
-std::FILE* OpenForReading(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
-}
-
-// Moves to `offset`, also past 2 GiB (a long has 32 bits on Windows).
-bool SeekTo(std::FILE* file, std::uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
-}  // namespace
-
 class ReplaySerialPort::Source {
  public:
   virtual ~Source() = default;
@@ -96,7 +73,7 @@ class RawSource final : public ReplaySerialPort::Source {
             std::string* error) {
     std::error_code ec;
     size_ = std::filesystem::file_size(path, ec);
-    if (!ec) file_ = OpenForReading(path);
+    if (!ec) file_ = capture::OpenFile(path, "rb");
     if (ec || !file_) {
       if (error) *error = ec ? ec.message() : std::strerror(errno);
       return false;
@@ -110,7 +87,7 @@ class RawSource final : public ReplaySerialPort::Source {
     const std::uint64_t n = std::min(kChunk, size_ - next_);
     bytes->resize(n);
     // Chunks are read one after another; the file is only moved after a seek or a rewind.
-    if (next_ != file_at_ && !SeekTo(file_, next_)) return false;
+    if (next_ != file_at_ && !capture::SeekTo(file_, next_)) return false;
     file_at_ = next_;
     if (std::fread(bytes->data(), 1, n, file_) != n) return false;
     *at = next_;

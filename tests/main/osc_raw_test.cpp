@@ -3,42 +3,17 @@
 // line the settings file gives.
 
 #include <QAction>
-#include <QDir>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 #include "capture/capture_file.h"
-#include "osc_test_fixture.h"
-#include "sim/report_encoder.h"
+#include "osc_raw_fixture.h"
 #include "support/read_capture.h"
 
 namespace tarvel::main_window {
 namespace {
 
-std::vector<std::uint8_t> ImuFrame(float yaw) {
-  link::ImuReport r;
-  r.yaw = yaw;
-  return sim::EncodeCleanFrame(r);
-}
-
-QString Reason(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
 using test_support::ReadCapture;
-
-class OscRawTest : public OscTest {
- protected:
-  void SetUp() override {
-    OscTest::SetUp();
-    StartUp();
-  }
-  QString File(const char* name) const { return QString::fromStdString((dir_ / name).string()); }
-  QString LastLine() const { return LogLines().back(); }
-  // A path as the log shows it: with the system's separators.
-  static QString Shown(const QString& file) { return QDir::toNativeSeparators(file); }
-};
 
 TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
   Deliver(ImuFrame(1));

@@ -4,34 +4,13 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 
-#include "osc_test_fixture.h"
-#include "sim/report_encoder.h"
+#include "osc_raw_fixture.h"
 
 namespace tarvel::main_window {
 namespace {
 
-std::vector<std::uint8_t> ImuFrame(float yaw) {
-  link::ImuReport r;
-  r.yaw = yaw;
-  return sim::EncodeCleanFrame(r);
-}
-
-QString Reason(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
-class OscWriteFailureTest : public OscTest {
- protected:
-  void SetUp() override {
-    OscTest::SetUp();
-    StartUp();
-  }
-  QString LastLine() const { return LogLines().back(); }
-};
-
-TEST_F(OscWriteFailureTest, AFailingDiskIsReportedOnceAndCsvRecordingGoesOn) {
+TEST_F(OscRawTest, AFailingDiskIsReportedOnceAndCsvRecordingGoesOn) {
   files_.answers << QStringLiteral("/dev/full");
   osc_->recorder.writewath = 1;
   osc_->savefi();
@@ -43,7 +22,7 @@ TEST_F(OscWriteFailureTest, AFailingDiskIsReportedOnceAndCsvRecordingGoesOn) {
   EXPECT_TRUE(osc_->recorder.log_recording);
 }
 
-TEST_F(OscWriteFailureTest, AWriteFailureDuringARecordingIsLoggedOnce) {
+TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {
   // The recording goes into a pipe whose reader then goes away: its writes fail.
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
