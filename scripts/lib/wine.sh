@@ -12,6 +12,11 @@
 #
 # Wine hands no QT_ variable to a Windows program (it would be the host Qt's); it passes
 # WINEQT_X on as QT_X, e.g. WINEQT_QPA_PLATFORM=offscreen.
+#
+# Sourcing this puts scripts/lib/wine-bin first in PATH: its `wine` runs Wine with the same
+# address-space layout every time (see there).
+
+PATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-bin:$PATH"
 
 wine_start() {
   export WINEPREFIX=$(realpath -m "$1")
@@ -39,11 +44,22 @@ wine_start() {
   # The server is started in a session of its own, its output nowhere, so that whoever waits
   # for this script's children does not wait for it too.
   setsid wineserver -p </dev/null >/dev/null 2>&1 &
-  timeout 300 wineboot -i </dev/null >/dev/null 2>&1
+  timeout 300 wine wineboot.exe -i </dev/null >/dev/null 2>&1
+  # Wine ends the desktop process (explorer.exe) a second after the last program on the desktop
+  # has gone, and the next program with a window starts it again. Started by a test, it would
+  # hold that test's output pipe, and ctest would wait for it until it ended, minutes later.
+  # One program that stays, waiting on a pipe nobody writes to, keeps the desktop for the
+  # server's whole life, started here with its output nowhere.
+  setsid sh -c 'sleep infinity | exec wine cmd.exe' </dev/null >/dev/null 2>&1 &
+  wine_keeper_pid=$!
 }
 
 wine_stop() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${wine_keeper_pid:-}" ]; then
+    kill -- -"$wine_keeper_pid" 2>/dev/null || true
+    unset wine_keeper_pid
+  fi
   if [ "${wine_saved_lc_all:-unset}" = unset ]; then unset LC_ALL; else export LC_ALL=$wine_saved_lc_all; fi
   if [ -n "${wine_xvfb_pid:-}" ]; then
     kill "$wine_xvfb_pid" 2>/dev/null || true
