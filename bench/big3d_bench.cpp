@@ -124,6 +124,7 @@ void BM_Render50kTriangles(benchmark::State& state) {
     state.SkipWithError("no OpenGL 2.1 context (run under Xvfb)");
     return;
   }
+  s.window.FinishGeometry();  // the file's model, taken now so it does not replace the sphere
   big3d::Model sphere = Sphere50k();
   const double triangles = double(sphere.TriangleCount());
   big3d::FitToUnitSphere(sphere);
@@ -161,6 +162,7 @@ void BM_OpenWindowAt60ms(benchmark::State& state) {
     int i = 0;
     const auto turn = [&] { Turn(s.station.big3D, i++); };
     s.window.Open();
+    s.window.FinishGeometry();
     if (!s.window.device_ready) {
       state.SkipWithError("no OpenGL 2.1 context (run under Xvfb)");
       return;

@@ -1,11 +1,16 @@
 #include "big3d/big3d.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QImageReader>
+#include <QPromise>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QThreadPool>
+#include <map>
 
 #include "big3d/dialog.h"
+#include "big3d/tga.h"
 #include "station/station.h"
 #include "widgets/placement.h"
 #include "widgets/show_window.h"
@@ -18,6 +23,53 @@ constexpr int kReturnInterval = 50;  // ms between frames after "返回" and reo
 
 QString PathText(const std::filesystem::path& p) {
   return QString::fromStdU16String(p.u16string());
+}
+
+// A texture file as an image, or a null image and why not. Qt reads what its plugins know;
+// a TGA file, which none of them reads, is read by ReadTga unless a plugin does.
+QImage ReadTexture(const std::filesystem::path& file, QString* why) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    *why = QStringLiteral("找不到文件");
+    return {};
+  }
+  const bool tga = QString::fromStdU16String(file.extension().u16string()).toLower() == ".tga";
+  QImageReader reader(PathText(file));
+  if (tga) {
+    // Never guessed from the content: a TGA file has no mark of its own, and a plugin could
+    // take one for an image of its kind.
+    reader.setFormat("tga");
+    reader.setAutoDetectImageFormat(false);
+  }
+  QImage image = reader.read();
+  if (!image.isNull() || !tga) {
+    *why = reader.errorString();
+    return image;
+  }
+  QFile in(PathText(file));
+  if (in.size() > qint64{1} << 30 || !in.open(QIODevice::ReadOnly)) {
+    *why = in.size() > qint64{1} << 30 ? QStringLiteral("文件过大") : in.errorString();
+    return {};
+  }
+  const QByteArray bytes = in.readAll();
+  std::string refused;
+  const std::optional<TgaImage> tga_image =
+      ReadTga({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+               static_cast<std::size_t>(bytes.size())},
+              &refused);
+  if (!tga_image) {
+    *why = QString::fromStdString(refused);
+    return {};
+  }
+  image = QImage(tga_image->width, tga_image->height, QImage::Format_RGBA8888);
+  if (image.isNull()) {
+    *why = QStringLiteral("内存不足");
+    return {};
+  }
+  const std::size_t row = static_cast<std::size_t>(tga_image->width) * 4;
+  for (int y = 0; y < tga_image->height; ++y)
+    std::copy_n(&tga_image->rgba[row * static_cast<std::size_t>(y)], row, image.scanLine(y));
+  return image;
 }
 
 }  // namespace
@@ -73,7 +125,7 @@ void big3D::EnsureLoaded() {
       line += QStringLiteral("（") + Picture1->failure() + QStringLiteral("）");
     station_.sender.Tell(line);
   }
-  InitGeometry();
+  StartGeometry();
   Timer1.SetInterval(kLoadInterval);
   Timer1.SetEnabled(true);
 }
@@ -83,37 +135,80 @@ bool big3D::InitD3D() {
   return device_ready;
 }
 
-bool big3D::InitGeometry() {
-  ++geometry_loads;
-  ModelLoad load = LoadModelFile(model_file_);
-  std::vector<QImage> images;
-  QString failed_file = PathText(model_file_);
-  QString why = QString::fromStdString(load.error);
-  if (load.ok) {
-    for (const Subset& s : load.model.subsets) {
-      images.emplace_back();
-      if (s.texture.empty()) continue;
-      const std::filesystem::path texture = TexturePath(model_file_, s.texture);
-      QImageReader reader(PathText(texture));
-      images.back() = reader.read();
-      if (images.back().isNull()) {
-        load.ok = false;
-        failed_file = PathText(texture);
-        why = reader.errorString();
-        break;
-      }
+big3D::Geometry big3D::ReadGeometry(const std::filesystem::path& model_file) {
+  Geometry g;
+  try {
+    g.load = LoadModelFile(model_file);
+  } catch (const std::exception&) {  // memory the importer could not have
+    g.load = {};
+    g.load.error = "读取时出错（内存不足）";
+  }
+  if (!g.load.ok) {
+    g.log << QStringLiteral("3D显示：无法载入 ") + PathText(model_file) + QStringLiteral("（") +
+                 QString::fromStdString(g.load.error) +
+                 QStringLiteral("），改为显示内置的电路板模型");
+    g.load.model = BuiltInBoard();
+  }
+  // Each texture is read once however many parts use it, and a failure is told once.
+  std::map<std::string, QImage> read;
+  for (const Subset& s : g.load.model.subsets) {
+    g.images.emplace_back();
+    if (s.texture.empty()) continue;
+    auto [it, first] = read.try_emplace(s.texture);
+    if (first) {
+      QString why;
+      it->second = ReadTexture(TexturePath(model_file, s.texture), &why);
+      if (it->second.isNull())
+        g.log << QStringLiteral("3D显示：无法载入贴图 ") + QString::fromStdString(s.texture) +
+                     QStringLiteral("（") + why + QStringLiteral("），这部分不带贴图显示");
     }
+    g.images.back() = it->second;
   }
-  model_from_file = load.ok;
-  if (!load.ok) {
-    station_.sender.Tell(QStringLiteral("3D显示：无法载入 ") + failed_file + QStringLiteral("（") +
-                         why + QStringLiteral("），改为显示内置的电路板模型"));
-    load.model = BuiltInBoard();
-    images.clear();
+  FitToUnitSphere(g.load.model);
+  return g;
+}
+
+void big3D::StartGeometry() {
+  ++geometry_loads;
+  DropGeometry();
+  auto promise = std::make_shared<QPromise<Geometry>>();
+  loader_ = new QFutureWatcher<Geometry>(this);
+  connect(loader_, &QFutureWatcherBase::finished, this, &big3D::TakeGeometry);
+  loader_->setFuture(promise->future());
+  promise->start();
+  // The global pool: the application waits for it when it ends, so a reading still going on
+  // then is finished, not cut off.
+  QThreadPool::globalInstance()->start([promise, file = model_file_] {
+    promise->addResult(ReadGeometry(file));
+    promise->finish();
+  });
+}
+
+bool big3D::FinishGeometry() {
+  if (loader_) {
+    loader_->waitForFinished();
+    TakeGeometry();
   }
-  FitToUnitSphere(load.model);
-  Picture1->SetModel(std::move(load.model), std::move(images));
   return model_from_file;
+}
+
+void big3D::TakeGeometry() {
+  if (!loader_) return;
+  QFutureWatcher<Geometry>* loader = std::exchange(loader_, nullptr);
+  loader->disconnect(this);
+  Geometry g = loader->future().takeResult();
+  loader->deleteLater();
+  model_from_file = g.load.ok;
+  for (const QString& line : g.log)
+    station_.sender.Tell(line);
+  Picture1->SetModel(std::move(g.load.model), std::move(g.images));
+}
+
+void big3D::DropGeometry() {
+  if (!loader_) return;
+  loader_->disconnect(this);
+  loader_->deleteLater();
+  loader_ = nullptr;
 }
 
 ViewMatrices big3D::Matrices() const {
@@ -153,6 +248,7 @@ void big3D::Render() {
 }
 
 void big3D::Cleanup() {
+  DropGeometry();
   Picture1->ReleaseModel();
   device_ready = false;
 }

@@ -7,20 +7,29 @@
 //  - Making the window loads nothing. The load step (EnsureLoaded) runs once per window object,
 //    on the first show or Open(): heading offset 0, the window shown, the OpenGL context
 //    checked (InitD3D; without OpenGL 2.1 the help window Dialog is shown and nothing is ever
-//    drawn, the station goes on), the model read (InitGeometry), Timer1 at 60 ms and enabled.
-//  - The model is `model_file`. If it (or a texture it names) cannot be read, a built-in plain
-//    board is drawn instead and the message log says once, at that load, which file and why.
-//    Any model is centred and scaled to the unit sphere.
+//    drawn, the station goes on), the model's reading started (StartGeometry), Timer1 at 60 ms
+//    and enabled.
+//  - The model is `model_file`, read with its textures on a thread of the global pool, so the
+//    window and the station go on while a large model loads; until it arrives (handed back
+//    through the event loop, TakeGeometry) the picture shows the text lines alone. If the file
+//    cannot be read or is refused (LoadModelFile), a built-in plain board is drawn instead and
+//    the message log says once, at that load, which file and why. A texture that cannot be
+//    read leaves its part in its diffuse colour, and the log names it once (as the model names
+//    it) with the reason. TGA textures that no image plugin reads are read by ReadTga. Any
+//    model is centred and scaled to the unit sphere.
 //  - Timer1 draws one frame per tick (Render); the window only reads the fields there.
 //  - "返回" (Command1) disables Timer1, sets its interval to 50 ms and hides the window; the
 //    next Open() enables it again without loading anew. "航向归零" (Command2) takes the
 //    current heading as the zero of the model's heading; the heading text is not changed.
-//  - The close box unloads: everything is released (Cleanup), Timer1 back to 60 ms and off.
+//  - The close box unloads: everything is released (Cleanup, which also drops a model still
+//    being read), Timer1 back to 60 ms and off.
 //    Forms then drops the window, and the next use makes and loads a new one.
 //
 // Controls keep their window names and are public so the tests can reach them; the handlers
 // are public for the same reason and are what the signals call.
 
+#include <QFutureWatcher>
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -58,9 +67,18 @@ class big3D : public QWidget {
 
   // Checks that the render surface has an OpenGL 2.1 context; false: nothing will be drawn.
   bool InitD3D();
-  // Reads the model file and its textures; on failure takes the built-in board and says so
-  // in the message log. Returns whether the file's model is used.
-  bool InitGeometry();
+  // Starts reading the model file and its textures (off this thread); the model is taken when
+  // the reading has ended (TakeGeometry, from the event loop).
+  void StartGeometry();
+  // Waits for a model being read and takes it now. Returns whether the file's model is used.
+  bool FinishGeometry();
+  // Both at once: reads the model and its textures and takes them before it returns.
+  bool InitGeometry() {
+    StartGeometry();
+    return FinishGeometry();
+  }
+  // A model is being read.
+  bool geometry_pending() const { return loader_ != nullptr; }
   // The transform and text lines of the current fields, handed to Picture1.
   void SetupMatrices();
   // One frame (nothing while there is no OpenGL context).
@@ -80,7 +98,7 @@ class big3D : public QWidget {
   float yaw_offset = 0;          // heading shown as zero, degrees
   bool device_ready = false;     // InitD3D succeeded
   bool model_from_file = false;  // the model file is shown (not the built-in board)
-  int geometry_loads = 0;        // InitGeometry calls, for the tests of load and reopen
+  int geometry_loads = 0;        // StartGeometry calls, for the tests of load and reopen
 
   Picture3D* Picture1;         // the render surface
   QPushButton* Command1;       // "返回"
@@ -97,6 +115,18 @@ class big3D : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // What the reading thread hands back: the model to draw (the file's, or the built-in board),
+  // one image per subset (null: none), and the log lines about it.
+  struct Geometry {
+    ModelLoad load;
+    std::vector<QImage> images;
+    QStringList log;
+  };
+  static Geometry ReadGeometry(const std::filesystem::path& model_file);
+  void TakeGeometry();
+  void DropGeometry();
+
+  QFutureWatcher<Geometry>* loader_ = nullptr;
   station::Station& station_;
   std::filesystem::path model_file_;
   bool loaded_ = false;

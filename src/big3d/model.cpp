@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <fstream>
 #include <limits>
+
+#include "big3d/x_counts.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -127,12 +130,31 @@ std::size_t Model::TriangleCount() const {
 
 ModelLoad LoadModelFile(const std::filesystem::path& file) {
   ModelLoad result;
+  // The file is read once, checked, and handed to the importer from memory, so the importer
+  // reads exactly the bytes that were checked.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    result.error = "找不到文件";
+    return result;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size > kMaxModelBytes) {
+    result.error =
+        error ? "无法读取文件" : "文件超过 " + std::to_string(kMaxModelBytes >> 20) + " MB";
+    return result;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    result.error = "无法读取文件";
+    return result;
+  }
+  result.error = CheckXCounts(bytes);
+  if (!result.error.empty()) return result;
   Assimp::Importer importer;
-  // The importer takes UTF-8 names on every system (a Chinese folder name included).
-  const std::u8string name = file.u8string();
-  const aiScene* scene = importer.ReadFile(std::string(name.begin(), name.end()), kImportSteps);
+  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), kImportSteps, "x");
   if (!scene) {
-    result.error = importer.GetErrorString();
+    result.error = std::string("文件内容有误：") + importer.GetErrorString();
     return result;
   }
   // One subset per material, in the materials' order, as the file's subsets are numbered.
@@ -147,7 +169,7 @@ ModelLoad LoadModelFile(const std::filesystem::path& file) {
   for (Subset& s : subsets)
     if (!s.indices.empty()) result.model.subsets.push_back(std::move(s));
   if (result.model.subsets.empty()) {
-    result.error = "the file holds no triangle";
+    result.error = "文件中没有三角形";
     return result;
   }
   result.ok = true;
@@ -195,7 +217,15 @@ std::filesystem::path TexturePath(const std::filesystem::path& model_file,
                                   const std::string& name) {
   std::string portable = name;
   std::replace(portable.begin(), portable.end(), '\\', '/');
-  return model_file.parent_path() / NamePath(portable);
+  const std::filesystem::path named = NamePath(portable);
+  const std::filesystem::path folder = model_file.parent_path();
+  const std::filesystem::path first = named.is_absolute() ? named : folder / named;
+  std::error_code error;
+  if (std::filesystem::exists(first, error) || !named.has_filename()) return first;
+  // Made on another machine, the model may name the texture where it lay there (an absolute
+  // path such as C:\models\wood.tga): the file is then looked for beside the model.
+  const std::filesystem::path beside = folder / named.filename();
+  return std::filesystem::exists(beside, error) ? beside : first;
 }
 
 }  // namespace tarvel::big3d

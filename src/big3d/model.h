@@ -31,11 +31,13 @@ struct Model {
 struct ModelLoad {
   bool ok = false;
   Model model;
-  std::string error;  // why the file could not be used, in the loader's words
+  std::string error;  // why the file could not be used
 };
 
-// Reads a DirectX .x file (text, binary or compressed). Fails with the loader's error text
-// when the file is missing or unreadable, or holds no triangle.
+// Reads a DirectX .x file (text, binary or compressed). Fails with the reason, in Chinese,
+// when the file is missing or unreadable, declares counts its bytes cannot hold (CheckXCounts,
+// before the importer sees it), is refused by the importer (with its words) or holds no
+// triangle.
 ModelLoad LoadModelFile(const std::filesystem::path& file);
 
 // A plain board with an arrow on top along its nose, drawn when the model file cannot be used.
@@ -45,9 +47,11 @@ Model BuiltInBoard();
 // within distance 1 of it, so a model of any size and origin fills the same part of the view.
 void FitToUnitSphere(Model& model);
 
-// A texture name from a model file made into a path beside the model (backslashes of names
-// written on Windows are folder separators). The name is read as UTF-8, or, where it is not
-// UTF-8, in the ANSI code page on Windows (as Windows tools write it).
+// A texture name from a model file made into a path: an absolute name as it stands, any other
+// beside the model (backslashes of names written on Windows are folder separators). Where that
+// file does not exist but one of the name's file name lies beside the model, that one. The name
+// is read as UTF-8, or, where it is not UTF-8, in the ANSI code page on Windows (as Windows tools
+// write it).
 std::filesystem::path TexturePath(const std::filesystem::path& model_file, const std::string& name);
 
 }  // namespace tarvel::big3d

@@ -56,6 +56,8 @@ class Picture3D : public QWindow, protected QOpenGLFunctions {
   void SetFrame(const std::array<float, 16>& transform, std::vector<TextLine> lines);
   void ReleaseModel();
   bool HasModel() const { return !model_.subsets.empty(); }
+  // Whether subset `i` of the model has a texture image.
+  bool HasTexture(std::size_t i) const { return i < images_.size() && !images_[i].isNull(); }
 
   void update() { requestUpdate(); }
   QImage grabFramebuffer();

@@ -188,7 +188,7 @@ TEST_F(FormsTest, ThreeDButtonOpensTheWindowOnceAndTheCloseBoxUnloadsIt) {
   EXPECT_TRUE(w->loaded());
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->Timer1.Enabled());
-  EXPECT_TRUE(w->model_from_file);
+  EXPECT_TRUE(w->FinishGeometry());
   EXPECT_EQ(w->TextLines()[0].text, "横滚 = 1.0");
   osc().Command5->click();  // pressed twice: brought forward, loaded once
   EXPECT_EQ(forms_->find_big3D(), w);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,7 @@ class Big3DPictureTest : public testing::Test {
   void SetUp() override {
     window_ = std::make_unique<big3D>(station_, TARVEL_MODEL_FILE);
     window_->Open();
+    window_->FinishGeometry();
     ASSERT_TRUE(window_->device_ready) << "no OpenGL 2.1 context on this display";
     ASSERT_TRUE(window_->model_from_file);
   }
@@ -184,18 +186,30 @@ TEST_F(Big3DPictureTest, PointsLandWhereTheLeftHandedPipelinePutsThem) {
   }
 }
 
-// A textured subset shows its texture, the image's top row at texture coordinate v = 0.
-TEST(Big3DTexturePictureTest, TexturedFaceShowsItsImageTheRightWayUp) {
+// A textured subset shows its texture, the image's top row at texture coordinate v = 0, from a
+// PNG file and from a TGA file whose rows are stored from the bottom.
+class Big3DTexturePictureTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(Big3DTexturePictureTest, TexturedFaceShowsItsImageTheRightWayUp) {
   test_support::ScratchDir dir("tarvel_big3d_texture_");
-  QImage skin(4, 4, QImage::Format_RGB32);
+  QImage skin(4, 4, QImage::Format_RGBA8888);
   skin.fill(QColor(255, 0, 0));
   for (int y = 2; y < 4; ++y)
     for (int x = 0; x < 4; ++x)
       skin.setPixelColor(x, y, QColor(0, 0, 255));
-  ASSERT_TRUE(skin.save(QString::fromStdString((dir.path() / "skin.png").string())));
+  const std::string texture = GetParam();
+  if (texture.ends_with(".png")) {
+    ASSERT_TRUE(skin.save(QString::fromStdString((dir.path() / texture).string())));
+  } else {
+    const std::vector<std::uint8_t> tga = test_support::EncodeTga(
+        4, 4, std::vector<std::uint8_t>(skin.constBits(), skin.constBits() + skin.sizeInBytes()),
+        true, false);
+    std::ofstream(dir.path() / texture, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+  }
   test_support::XMesh mesh;
   test_support::AddXBox(mesh, {-1, -1, -1}, {1, 1, 1}, 0);
-  mesh.materials = {{{0, 1, 0, 1}, "skin.png"}};
+  mesh.materials = {{{0, 1, 0, 1}, texture}};
   for (std::size_t i = 0; i < mesh.positions.size(); ++i)
     mesh.uvs.push_back({(i & 1) ? 1.0f : 0.0f, (i & 2) ? 0.0f : 1.0f});  // top edge v = 0
   test_support::WriteX(dir.path() / "cube.x", mesh, test_support::XEncoding::kText);
@@ -203,15 +217,19 @@ TEST(Big3DTexturePictureTest, TexturedFaceShowsItsImageTheRightWayUp) {
   station::Station station{port};
   big3D window(station, dir.path() / "cube.x");
   window.Open();
+  window.FinishGeometry();
   ASSERT_TRUE(window.device_ready);
   ASSERT_TRUE(window.model_from_file);
   window.Render();
   const QImage image = window.Picture1->grabFramebuffer();
-  Save(image, "big3d_texture.png");
+  Save(image, "big3d_texture_" + texture + ".png");
   // The face towards the viewer spans about 156 pixels each way from the centre.
   EXPECT_EQ(image.pixelColor(410, 300 - 78), QColor(255, 0, 0));
   EXPECT_EQ(image.pixelColor(410, 300 + 78), QColor(0, 0, 255));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, Big3DTexturePictureTest, testing::Values("skin.png", "skin.tga"),
+                         [](const auto& info) { return std::string(info.param).substr(5); });
 
 TEST_F(Big3DPictureTest, HeadingZeroAndReopeningKeepDrawing) {
   SetAttitude(10, 10, 120);

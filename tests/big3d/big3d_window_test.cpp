@@ -60,6 +60,10 @@ TEST_F(Big3DTest, OpenLoadsOnceShowsAndRendersEvery60Ms) {
   EXPECT_TRUE(w.loaded());
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.yaw_offset, 0);
+  // The model is read off this thread and taken when the event loop hands it back.
+  EXPECT_TRUE(w.geometry_pending());
+  EXPECT_FALSE(w.Picture1->HasModel());
+  w.FinishGeometry();
   EXPECT_TRUE(w.model_from_file);
   EXPECT_TRUE(LogLinesAbout("liti8").isEmpty()) << Log().join("\n").toStdString();
   EXPECT_TRUE(w.Timer1.Enabled());
@@ -185,14 +189,15 @@ TEST_F(Big3DTest, FixedTextsAndPlaces) {
   d.CancelButton->click();
 }
 
-// The model file, or a texture it names, cannot be used: the built-in board, one log line
-// naming the file and the loader's reason, and the window works on.
+// The model file cannot be used: the built-in board, one log line naming the file and the
+// reason, and the window works on.
 struct FallbackCase {
   const char* name;
-  const char* model;    // file name of the model in the scratch folder
-  bool write_model;     // whether a model is written there
-  const char* texture;  // texture the model names ("" for none)
-  const char* named;    // file the log line must name
+  const char* model;                 // file name of the model in the scratch folder
+  bool write_model;                  // whether a model is written there
+  std::uint32_t lying_vertex_count;  // written instead of the true one, when not 0
+  const char* named;                 // file the log line must name
+  const char* why;                   // what the log line must say of the reason
 };
 
 class Big3DFallbackTest : public Big3DTest, public testing::WithParamInterface<FallbackCase> {};
@@ -203,13 +208,13 @@ TEST_P(Big3DFallbackTest, BuiltInBoardAndOneLogLineOnEveryLoad) {
   if (c.write_model) {
     test_support::XMesh mesh;
     test_support::AddXBox(mesh, {-1, -1, -1}, {1, 1, 1}, 0);
-    mesh.materials = {{{1, 0, 0, 1}, c.texture}};
-    for (std::size_t i = 0; i < mesh.positions.size(); ++i)
-      mesh.uvs.push_back({0, 0});
+    mesh.materials = {{{1, 0, 0, 1}, ""}};
+    mesh.lying_vertex_count = c.lying_vertex_count;
     test_support::WriteX(model, mesh, test_support::XEncoding::kText);
   }
   big3D& w = Make(model);
   w.Open();
+  w.FinishGeometry();
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(w.model_from_file);
   EXPECT_TRUE(w.Picture1->HasModel());
@@ -217,34 +222,70 @@ TEST_P(Big3DFallbackTest, BuiltInBoardAndOneLogLineOnEveryLoad) {
   const QStringList lines = LogLinesAbout(QString::fromUtf8(c.named));
   ASSERT_EQ(lines.size(), 1) << Log().join("\n").toStdString();
   EXPECT_TRUE(lines[0].contains("内置的电路板")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.why))) << lines[0].toStdString();
   w.Timer1_Tick();
   w.Command1->click();
   w.Open();  // reopening does not load again, so no second line
   EXPECT_EQ(LogLinesAbout(QString::fromUtf8(c.named)).size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Big3DFallbackTest,
-                         testing::Values(FallbackCase{"missing_model", "liti8.x", false, "",
-                                                      "liti8.x"},
-                                         FallbackCase{"missing_texture", "liti8.x", true,
-                                                      "board_skin.png", "board_skin.png"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, Big3DFallbackTest,
+    testing::Values(FallbackCase{"missing_model", "liti8.x", false, 0, "liti8.x", "找不到文件"},
+                    FallbackCase{"counts_the_file_cannot_hold", "liti8.x", true, 2'000'000'000,
+                                 "liti8.x", "2000000000 个顶点"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Big3DTest, TexturedModelLoadsWithItsTexture) {
-  QImage skin(4, 4, QImage::Format_RGB32);
-  skin.fill(Qt::red);
-  ASSERT_TRUE(skin.save(QString::fromStdString((dir_.path() / "skin.png").string())));
+// A textured model: the texture (PNG through Qt, TGA through our reader, found beside the model
+// where the model names a path of another machine) is drawn; one that cannot be read leaves
+// its part in its colour and the log names it once, as the model does.
+struct TextureCase {
+  const char* name;
+  const char* named;  // the texture as the model names it
+  const char* file;   // the file written beside the model ("" for none)
+  bool drawn;         // whether the texture is drawn
+};
+
+class Big3DTextureTest : public Big3DTest, public testing::WithParamInterface<TextureCase> {};
+
+TEST_P(Big3DTextureTest, TexturedModelLoadsWithItsTexture) {
+  const TextureCase& c = GetParam();
+  const QString file = QString::fromStdU16String((dir_.path() / c.file).u16string());
+  const std::vector<std::uint8_t> red = {255, 0, 0, 255, 255, 0, 0,   255,
+                                         255, 0, 0, 255, 0,   0, 255, 255};
+  if (file.endsWith(".png")) {
+    QImage skin(4, 4, QImage::Format_RGB32);
+    skin.fill(Qt::red);
+    ASSERT_TRUE(skin.save(file));
+  } else if (file.endsWith(".tga")) {
+    std::vector<std::uint8_t> tga = test_support::EncodeTga(2, 2, red, true, false);
+    if (file.endsWith("cut.tga")) tga.resize(tga.size() - 3);
+    std::ofstream(dir_.path() / c.file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+  }
   test_support::XMesh mesh;
   test_support::AddXBox(mesh, {-1, -1, -1}, {1, 1, 1}, 0);
-  mesh.materials = {{{1, 1, 1, 1}, "skin.png"}};
+  mesh.materials = {{{1, 1, 1, 1}, c.named}};
   for (std::size_t i = 0; i < mesh.positions.size(); ++i)
     mesh.uvs.push_back({0, 0});
   test_support::WriteX(dir_.path() / "liti8.x", mesh, test_support::XEncoding::kText);
   big3D& w = Make(dir_.path() / "liti8.x");
   w.Open();
+  w.FinishGeometry();
   EXPECT_TRUE(w.model_from_file);
-  EXPECT_TRUE(LogLinesAbout("skin").isEmpty());
+  EXPECT_EQ(w.Picture1->HasTexture(0), c.drawn);
+  EXPECT_EQ(LogLinesAbout(QString::fromUtf8(c.named)).size(), c.drawn ? 0 : 1)
+      << Log().join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, Big3DTextureTest,
+                         testing::Values(TextureCase{"png", "skin.png", "skin.png", true},
+                                         TextureCase{"tga", "wood.tga", "wood.tga", true},
+                                         TextureCase{"path_of_another_machine",
+                                                     "C:\\models\\wood.tga", "wood.tga", true},
+                                         TextureCase{"missing", "board_skin.png", "", false},
+                                         TextureCase{"cut_short_tga", "cut.tga", "cut.tga", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelFileTest, BesideTheProgramFirstThenTheDataFolder) {
   test_support::ScratchDir dir("tarvel_model_file_");

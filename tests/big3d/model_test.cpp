@@ -120,6 +120,18 @@ TEST_P(EncodingTest, EveryEncodingGivesTheSameModel) {
   }
 }
 
+// The importer sets memory aside by the vertex count before it reads a vertex: a count the
+// file cannot hold is refused before the importer sees the file, in every encoding.
+TEST_P(EncodingTest, AVertexCountTheFileCannotHoldIsRefused) {
+  const auto file = dir_.path() / "lying.x";
+  XMesh mesh = TwoBoxes();
+  mesh.lying_vertex_count = 2'000'000'000;
+  test_support::WriteX(file, mesh, GetParam());
+  const ModelLoad load = LoadModelFile(file);
+  EXPECT_FALSE(load.ok);
+  EXPECT_NE(load.error.find("2000000000 个顶点"), std::string::npos) << load.error;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, EncodingTest,
                          testing::Values(XEncoding::kText, XEncoding::kBinary,
                                          XEncoding::kCompressedText, XEncoding::kCompressedBinary),
@@ -141,6 +153,32 @@ TEST(ModelFailureTest, MissingUnreadableAndEmptyFilesFailWithTheLoadersReason) {
     const ModelLoad load = LoadModelFile(file);
     EXPECT_FALSE(load.ok) << file;
     EXPECT_FALSE(load.error.empty()) << file;
+  }
+}
+
+// Every count the importer reads items by is checked against the bytes after it.
+TEST(ModelFailureTest, EveryDeclaredCountIsCheckedAgainstTheFile) {
+  const std::string triangle = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; ";
+  const struct {
+    std::string body;
+    const char* why;
+  } cases[] = {
+      {"Mesh { 2000000000; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }", "个顶点"},
+      {triangle + "2000000000; 3;0,1,2;; }", "个面"},
+      {triangle + "1; 100000;0,1,2;; }", "个角"},
+      {triangle + "1; 3;0,1,2;; MeshNormals { 2000000000; 0;0;1;; 1; 3;0,0,0;; } }", "个法线"},
+      {triangle + "1; 3;0,1,2;; MeshMaterialList { 2000000000; 1; 0;; } }", "个材质"},
+      {triangle + "1; 3;0,1,2;; SkinWeights { \"b\"; 2000000000; 0; 1; } }", "个蒙皮权重"},
+      {"AnimationSet { Animation { AnimationKey { 0; 2000000000; 0; 4; 1;0;0;0;;; } } }",
+       "个动画关键帧"},
+  };
+  test_support::ScratchDir dir("tarvel_xmodel_counts_");
+  for (const auto& c : cases) {
+    const auto file = dir.path() / "counts.x";
+    std::ofstream(file, std::ios::binary) << "xof 0302txt 0032\n" << c.body << "\n";
+    const ModelLoad load = LoadModelFile(file);
+    EXPECT_FALSE(load.ok) << c.body;
+    EXPECT_NE(load.error.find(c.why), std::string::npos) << c.body << ": " << load.error;
   }
 }
 
@@ -197,6 +235,14 @@ TEST(TexturePathTest, NamesAreTakenBesideTheModelWithWindowsSeparators) {
   EXPECT_EQ(TexturePath("/opt/t/liti8.x", "skin.png"), std::filesystem::path("/opt/t/skin.png"));
   EXPECT_EQ(TexturePath("/opt/t/liti8.x", "maps\\skin.png"),
             std::filesystem::path("/opt/t/maps/skin.png"));
+}
+
+// A model made elsewhere names its texture where it lay there: the file beside the model.
+TEST(TexturePathTest, AnAbsolutePathThatIsNotThereIsLookedForBesideTheModel) {
+  test_support::ScratchDir dir("tarvel_texture_path_");
+  std::ofstream(dir.path() / "wood.tga") << "x";
+  for (const char* name : {"C:\\models\\wood.tga", "/no/such/folder/wood.tga", "maps/wood.tga"})
+    EXPECT_EQ(TexturePath(dir.path() / "liti8.x", name), dir.path() / "wood.tga") << name;
 }
 
 }  // namespace

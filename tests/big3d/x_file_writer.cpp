@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -10,9 +11,14 @@
 namespace tarvel::test_support {
 namespace {
 
+std::uint32_t VertexCount(const XMesh& m) {
+  return m.lying_vertex_count ? m.lying_vertex_count
+                              : static_cast<std::uint32_t>(m.positions.size());
+}
+
 std::string Text(const XMesh& m) {
   std::ostringstream out;
-  out << "Mesh test_mesh {\n " << m.positions.size() << ";\n";
+  out << "Mesh test_mesh {\n " << VertexCount(m) << ";\n";
   for (std::size_t i = 0; i < m.positions.size(); ++i)
     out << " " << m.positions[i][0] << ";" << m.positions[i][1] << ";" << m.positions[i][2] << ";"
         << (i + 1 == m.positions.size() ? ";" : ",") << "\n";
@@ -85,7 +91,7 @@ std::string Binary(const XMesh& m) {
   Tokens t;
   t.Name("Mesh");
   t.Open();
-  t.Ints({static_cast<std::uint32_t>(m.positions.size())});
+  t.Ints({VertexCount(m)});
   std::vector<float> xyz;
   for (const auto& p : m.positions)
     xyz.insert(xyz.end(), p.begin(), p.end());
@@ -215,6 +221,33 @@ void AddXBox(XMesh& mesh, std::array<float, 3> lo, std::array<float, 3> hi,
     mesh.faces.push_back({base + q[0], base + q[1], base + q[2], base + q[3]});
     mesh.face_materials.push_back(material);
   }
+}
+
+std::vector<std::uint8_t> EncodeTga(int width, int height, const std::vector<std::uint8_t>& rgba,
+                                    bool runs, bool from_top) {
+  std::vector<std::uint8_t> out(18, 0);
+  out[2] = runs ? 10 : 2;
+  out[12] = static_cast<std::uint8_t>(width);
+  out[13] = static_cast<std::uint8_t>(width >> 8);
+  out[14] = static_cast<std::uint8_t>(height);
+  out[15] = static_cast<std::uint8_t>(height >> 8);
+  out[16] = 32;
+  out[17] = from_top ? 0x28 : 0x08;
+  for (int r = 0; r < height; ++r) {
+    const int y = from_top ? r : height - 1 - r;
+    const auto pixel = [&](int x) { return &rgba[static_cast<std::size_t>(y * width + x) * 4]; };
+    for (int x = 0; x < width;) {
+      // Runs of equal pixels in a row as repeated packets, other pixels one raw packet each.
+      int n = 1;
+      while (runs && x + n < width && n < 128 && std::equal(pixel(x), pixel(x) + 4, pixel(x + n)))
+        ++n;
+      if (runs) out.push_back(static_cast<std::uint8_t>(n > 1 ? 0x80 | (n - 1) : 0));
+      const std::uint8_t* p = pixel(x);
+      out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+      x += n;
+    }
+  }
+  return out;
 }
 
 }  // namespace tarvel::test_support
