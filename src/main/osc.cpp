@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "format/system_error.h"
 #include "settings/ini_file.h"
 #include "settings/startup_settings.h"
 #include "station/maker_addresses.h"
@@ -57,7 +58,7 @@ OSC::OSC(station::Station& shared, std::filesystem::path ini_path, platform::Fil
   recorder.writewath = 0;
   recorder.log_recording = false;
   recorder.on_write_failure = [this](const std::string& reason) {
-    Show_msg(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromLocal8Bit(reason) +
+    Show_msg(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromStdString(reason) +
              QStringLiteral("，之后的数据仍会尝试写入"));
   };
   Timer6.SetEnabled(true);  // fires once at start-up and leaves the refresh idle
