@@ -376,15 +376,34 @@ void OSC::Timer4_Tick() {
   } else {
     iSwitchLedX1->SetCaption(QStringLiteral("端口已关闭"));
     if (station.session.port_open_requested) {
-      Show_msg(QStringLiteral("端口打开失败 ...可能原因:"));
-      Show_msg(QStringLiteral("1. ") + name + QStringLiteral(" 不存在"));
-      Show_msg(QStringLiteral("2. ") + name + QStringLiteral(" 已被其他的程序占用"));
+      ShowOpenFailure();
     } else {
       Show_msg(QStringLiteral("已关闭 ") + name + QStringLiteral(" 端口"));
     }
     iSwitchLedX1->SetLedActive(false);
   }
   Timer4.SetEnabled(false);
+}
+
+void OSC::ShowOpenFailure() {
+  // The device's own name: a numbered port is /dev/ttyS0 on Linux, not "COM1".
+  const QString name =
+      MSComm.IsReplay() ? PortDisplayName() : QString::fromStdString(MSComm.port().SystemName());
+  Show_msg(QStringLiteral("端口打开失败 ...可能原因:"));
+  Show_msg(QStringLiteral("1. ") + name + QStringLiteral(" 不存在"));
+  Show_msg(QStringLiteral("2. ") + name + QStringLiteral(" 已被其他的程序占用"));
+  const std::error_code why = MSComm.OpenError();
+  if (!why) return;
+  Show_msg(QStringLiteral("系统给出的原因: ") +
+           QString::fromStdString(format::SystemErrorText(why)));
+#ifndef Q_OS_WIN
+  // Serial devices belong to the group dialout, which a new user is not in.
+  if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted) {
+    Show_msg(
+        QStringLiteral("请把当前用户加入 dialout 组: sudo usermod -aG dialout $USER ，"
+                       "然后注销并重新登录"));
+  }
+#endif
 }
 
 void OSC::ClosePort() {
