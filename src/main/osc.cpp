@@ -458,8 +458,16 @@ void OSC::startup_init() {
   Show_msg(QStringLiteral("--") + QLatin1String(station::kShopAddress) + QStringLiteral("--"));
   Show_msg(QStringLiteral("最新版本的软件 到") + QLatin1String(station::kSiteHost) +
            QStringLiteral(" 下载"));
+  if (const std::string problem = settings::IniReadProblem(ini_path_, settings::kIniSection);
+      !problem.empty())
+    Show_msg(QString::fromStdString(problem));
   for (const std::string& line : stored.ignored)
     Show_msg(QString::fromStdString(line));
+  if (const std::error_code why = settings::IniWriteProblem(ini_path_);
+      why && !station.settings_not_saved_told) {
+    station.settings_not_saved_told = true;
+    Show_msg(QString::fromStdString(settings::NotSavedLine(ini_path_, why)));
+  }
 }
 
 // Closing the main window ends the program, whatever other windows are open.
