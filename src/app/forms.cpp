@@ -280,11 +280,11 @@ void Forms::OpenReplayFile(const QString& file) {
   }
   std::string reason;
   if (!replay_->Load(path, raw_line, &reason)) {
-    // The reader's own reasons in the user's words; the system's come as the system gives them.
+    // The reader's own reasons in the user's words; the system's come so already (UTF-8).
     const QString why = reason == capture::kNotACapture ? QStringLiteral("不是原始数据记录文件")
                         : reason == capture::kHeaderDamaged
                             ? QStringLiteral("原始数据记录的文件头已损坏")
-                            : QString::fromLocal8Bit(reason);
+                            : QString::fromStdString(reason);
     w.Show_msg(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") + why);
     return;
   }

@@ -21,9 +21,9 @@ std::uint64_t GetLe(const std::uint8_t* p, int bytes) {
   return value;
 }
 
-// The system's text for the last failure (an I/O error when the call did not say).
-std::string SystemReason() {
-  return std::strerror(errno != 0 ? errno : EIO);
+// The last failure (an I/O error when the call did not say).
+std::error_code LastError() {
+  return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 
 bool IsKind(std::uint8_t kind) {
@@ -89,6 +89,7 @@ Writer::~Writer() {
 bool Writer::Open(const std::filesystem::path& path, const Header& header, std::string* error) {
   Close();
   error_.clear();
+  system_error_.clear();
   pending_.clear();
   file_ = OpenFile(path, "wb");
   if (file_) {
@@ -106,7 +107,7 @@ bool Writer::Open(const std::filesystem::path& path, const Header& header, std::
     std::fclose(file_);
     file_ = nullptr;
   } else {
-    error_ = SystemReason();
+    error_ = (system_error_ = LastError()).message();
   }
   if (error) *error = error_;
   return false;
@@ -158,7 +159,7 @@ bool Writer::Write(bool records) {
       pending_.clear();
       torn_rest_ = 0;
     } else {
-      if (error_.empty()) error_ = SystemReason();
+      if (error_.empty()) error_ = (system_error_ = LastError()).message();
       std::clearerr(file_);
       if (records)
         KeepTornRecord(n);
@@ -166,7 +167,7 @@ bool Writer::Write(bool records) {
         pending_.clear();
     }
   }
-  if (std::fflush(file_) != 0 && error_.empty()) error_ = SystemReason();
+  if (std::fflush(file_) != 0 && error_.empty()) error_ = (system_error_ = LastError()).message();
   return error_.empty();
 }
 
@@ -215,7 +216,7 @@ bool Writer::Close() {
   PutLe(tail, index_.size(), 8);
   pending_ = std::move(tail);
   Write(false);
-  if (std::fclose(file_) != 0 && error_.empty()) error_ = SystemReason();
+  if (std::fclose(file_) != 0 && error_.empty()) error_ = (system_error_ = LastError()).message();
   file_ = nullptr;
   return error_.empty();
 }
@@ -242,17 +243,23 @@ bool Reader::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
 
 bool Reader::Open(const std::filesystem::path& path, std::string* error) {
   Close();
+  system_error_.clear();
   const auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
     Close();
     return false;
   };
+  const auto fail_system = [&](std::error_code ec) {
+    system_error_ = ec;
+    return fail(ec.message());
+  };
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fail(std::strerror(EISDIR));
+  if (std::filesystem::is_directory(path, ec))
+    return fail_system(std::make_error_code(std::errc::is_a_directory));
   file_ = OpenFile(path, "rb");
-  if (!file_) return fail(SystemReason());
+  if (!file_) return fail_system(LastError());
   file_size_ = std::filesystem::file_size(path, ec);
-  if (ec) return fail(ec.message());
+  if (ec) return fail_system(ec);
 
   std::uint8_t fixed[12];
   if (!ReadAt(0, fixed, sizeof fixed) || !IsCapture(fixed)) return fail(std::string(kNotACapture));

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace tarvel::capture {
@@ -76,6 +77,8 @@ class Writer {
   bool Close();
   bool is_open() const { return file_ != nullptr; }
   const std::string& error() const { return error_; }
+  // The system's failure behind error(), for a message in the user's words.
+  const std::error_code& system_error() const { return system_error_; }
 
  private:
   void Note(std::int64_t time_ns, std::uint64_t offset);
@@ -90,6 +93,7 @@ class Writer {
   std::int64_t next_index_second_ = 0;  // the next index point: the first record of this second
   std::vector<std::pair<std::int64_t, std::uint64_t>> index_;
   std::string error_;
+  std::error_code system_error_;
 };
 
 // Reads a capture: its header, its records in order, and a seek by time through the index.
@@ -110,6 +114,9 @@ class Reader {
   // False, with the reason, for a file that cannot be read or is not a capture.
   bool Open(const std::filesystem::path& path, std::string* error);
   void Close();
+  // After a failed Open: the system's failure, if the reason was the system's (otherwise
+  // empty), for a message in the user's words.
+  const std::error_code& system_error() const { return system_error_; }
 
   const Header& header() const { return header_; }
   // Whether the index was rebuilt (the file was not closed properly, or its index is damaged or
@@ -154,6 +161,7 @@ class Reader {
   std::int64_t duration_ns_ = 0;
   bool index_rebuilt_ = false;
   std::vector<std::pair<std::int64_t, std::uint64_t>> index_;
+  std::error_code system_error_;
 };
 
 // A file opened with fopen's `mode`; on Windows by its wide name, since the narrow one would be

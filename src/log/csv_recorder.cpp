@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "format/system_error.h"
+
 namespace tarvel::csvlog {
 
 namespace {
@@ -34,7 +36,7 @@ bool CsvRecorder::Start(const std::filesystem::path& path, double acc_resolution
   Stop();
   std::FILE* file = OpenFile(path, "wb");
   if (!file) {
-    if (error) *error = std::strerror(errno);
+    if (error) *error = format::SystemErrorText(errno);
     return false;
   }
   // The rows go through our own buffer; the file's would only copy them once more.
@@ -113,7 +115,7 @@ void CsvRecorder::Write() {
     torn_row_ = false;
     return;
   }
-  const std::string reason = std::strerror(errno);
+  const std::string reason = format::SystemErrorText(errno);
   std::clearerr(file_);
   // What did not fit is dropped: keeping it would grow without bound on a full disk. Only a
   // row the file now ends in the middle of is kept, to be completed first: the rows written

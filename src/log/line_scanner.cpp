@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "format/system_error.h"
 #include "log/csv_recorder.h"
 
 namespace tarvel::csvlog {
@@ -16,12 +17,12 @@ bool LineScanner::Open(const std::filesystem::path& path, std::string* error) {
   Close();
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = std::strerror(EISDIR);
+    if (error) *error = format::SystemErrorText(EISDIR);
     return false;
   }
   file_ = OpenFile(path, "rb");
   if (!file_) {
-    if (error) *error = std::strerror(errno);
+    if (error) *error = format::SystemErrorText(errno);
     return false;
   }
   return true;

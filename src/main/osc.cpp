@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "format/system_error.h"
 #include "settings/ini_file.h"
 #include "settings/startup_settings.h"
 #include "station/maker_addresses.h"
@@ -57,7 +58,7 @@ OSC::OSC(station::Station& shared, std::filesystem::path ini_path, platform::Fil
   recorder.writewath = 0;
   recorder.log_recording = false;
   recorder.on_write_failure = [this](const std::string& reason) {
-    Show_msg(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromLocal8Bit(reason) +
+    Show_msg(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromStdString(reason) +
              QStringLiteral("，之后的数据仍会尝试写入"));
   };
   Timer6.SetEnabled(true);  // fires once at start-up and leaves the refresh idle
@@ -375,15 +376,34 @@ void OSC::Timer4_Tick() {
   } else {
     iSwitchLedX1->SetCaption(QStringLiteral("端口已关闭"));
     if (station.session.port_open_requested) {
-      Show_msg(QStringLiteral("端口打开失败 ...可能原因:"));
-      Show_msg(QStringLiteral("1. ") + name + QStringLiteral(" 不存在"));
-      Show_msg(QStringLiteral("2. ") + name + QStringLiteral(" 已被其他的程序占用"));
+      ShowOpenFailure();
     } else {
       Show_msg(QStringLiteral("已关闭 ") + name + QStringLiteral(" 端口"));
     }
     iSwitchLedX1->SetLedActive(false);
   }
   Timer4.SetEnabled(false);
+}
+
+void OSC::ShowOpenFailure() {
+  // The device's own name: a numbered port is /dev/ttyS0 on Linux, not "COM1".
+  const QString name =
+      MSComm.IsReplay() ? PortDisplayName() : QString::fromStdString(MSComm.port().SystemName());
+  Show_msg(QStringLiteral("端口打开失败 ...可能原因:"));
+  Show_msg(QStringLiteral("1. ") + name + QStringLiteral(" 不存在"));
+  Show_msg(QStringLiteral("2. ") + name + QStringLiteral(" 已被其他的程序占用"));
+  const std::error_code why = MSComm.OpenError();
+  if (!why) return;
+  Show_msg(QStringLiteral("系统给出的原因: ") +
+           QString::fromStdString(format::SystemErrorText(why)));
+#ifndef Q_OS_WIN
+  // Serial devices belong to the group dialout, which a new user is not in.
+  if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted) {
+    Show_msg(
+        QStringLiteral("请把当前用户加入 dialout 组: sudo usermod -aG dialout $USER ，"
+                       "然后注销并重新登录"));
+  }
+#endif
 }
 
 void OSC::ClosePort() {
@@ -438,8 +458,16 @@ void OSC::startup_init() {
   Show_msg(QStringLiteral("--") + QLatin1String(station::kShopAddress) + QStringLiteral("--"));
   Show_msg(QStringLiteral("最新版本的软件 到") + QLatin1String(station::kSiteHost) +
            QStringLiteral(" 下载"));
+  if (const std::string problem = settings::IniReadProblem(ini_path_, settings::kIniSection);
+      !problem.empty())
+    Show_msg(QString::fromStdString(problem));
   for (const std::string& line : stored.ignored)
     Show_msg(QString::fromStdString(line));
+  if (const std::error_code why = settings::IniWriteProblem(ini_path_);
+      why && !station.settings_not_saved_told) {
+    station.settings_not_saved_told = true;
+    Show_msg(QString::fromStdString(settings::NotSavedLine(ini_path_, why)));
+  }
 }
 
 // Closing the main window ends the program, whatever other windows are open.

@@ -277,6 +277,7 @@ class OSC : public QMainWindow {
   void ShowSwitchLedColor(bool waiting);
   void ArmStatusReport();
   QString PortDisplayName() const;
+  void ShowOpenFailure();  // the log lines of a port the switch could not open
   void PlayNextRow();
   void EndPlayback();
   void ApplyPace();

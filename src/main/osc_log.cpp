@@ -71,7 +71,7 @@ void OSC::savefi() {
   const station::Resolutions& res = station.resolutions;
   if (!recorder.Start(PathOf(file), res.ACC_Resolution, res.GYRO_Resolution, &reason)) {
     Show_msg(QStringLiteral("AHRS数据日志文件: ") + Shown(file) +
-             QStringLiteral(" 创建失败！原因: ") + QString::fromLocal8Bit(reason));
+             QStringLiteral(" 创建失败！原因: ") + QString::fromStdString(reason));
     return;
   }
   Show_msg(QStringLiteral("AHRS数据日志文件: ") + Shown(file) + QStringLiteral(" 创建成功！"));
@@ -91,7 +91,7 @@ void OSC::opencsv_Click() {
   std::string reason;
   if (!log.Open(PathOf(file), &reason)) {
     Show_msg(QStringLiteral("打开AHRS数据日志文件: ") + Shown(file) +
-             QStringLiteral(" 打开失败！原因: ") + QString::fromLocal8Bit(reason));
+             QStringLiteral(" 打开失败！原因: ") + QString::fromStdString(reason));
     return;
   }
   Show_msg(QStringLiteral("打开AHRS数据日志文件: ") + Shown(file) + QStringLiteral(" 成功！"));

@@ -24,7 +24,7 @@ void OSC::raw_save_Click() {
     Show_msg(QStringLiteral("最近10分钟的原始数据已保存到: ") + QDir::toNativeSeparators(file));
   } else {
     Show_msg(QStringLiteral("原始数据保存失败: ") + QDir::toNativeSeparators(file) +
-             QStringLiteral(" 原因: ") + QString::fromLocal8Bit(reason));
+             QStringLiteral(" 原因: ") + QString::fromStdString(reason));
   }
 }
 
@@ -34,7 +34,8 @@ void OSC::raw_record_Click() {
     const bool ok = station.raw.StopRecording(&reason);
     raw_record->setText(QStringLiteral("开始记录原始数据"));
     Show_msg(ok ? QStringLiteral("原始数据记录已停止")
-                : QStringLiteral("原始数据记录已停止，但写入失败: ") + QString::fromLocal8Bit(reason));
+                : QStringLiteral("原始数据记录已停止，但写入失败: ") +
+                      QString::fromStdString(reason));
     return;
   }
   const QString file =
@@ -43,7 +44,7 @@ void OSC::raw_record_Click() {
   if (file.isEmpty()) return;
   if (!station.raw.StartRecording(PathOf(file), &reason)) {
     Show_msg(QStringLiteral("原始数据文件: ") + QDir::toNativeSeparators(file) +
-             QStringLiteral(" 创建失败！原因: ") + QString::fromLocal8Bit(reason));
+             QStringLiteral(" 创建失败！原因: ") + QString::fromStdString(reason));
     return;
   }
   raw_record->setText(QStringLiteral("停止记录原始数据"));

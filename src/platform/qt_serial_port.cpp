@@ -1,7 +1,44 @@
 #include "platform/qt_serial_port.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace tarvel::platform {
 namespace {
+
+// Why QSerialPort could not open (or set up) the port. It keeps only its own kind of error and
+// the system's text, which is qt_error_string() of the system's code, so the code is found again
+// by that text.
+std::error_code OpenFailure(const QSerialPort& port) {
+  const QString text = port.errorString();
+#ifdef Q_OS_WIN
+  for (const DWORD code :
+       {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_ACCESS_DENIED,
+        ERROR_SHARING_VIOLATION, ERROR_BUSY, ERROR_NOT_READY, ERROR_GEN_FAILURE,
+        ERROR_DEV_NOT_EXIST, ERROR_DEVICE_NOT_CONNECTED, ERROR_DEVICE_REMOVED, ERROR_INVALID_HANDLE,
+        ERROR_BAD_COMMAND, ERROR_OPERATION_ABORTED, ERROR_SEM_TIMEOUT, ERROR_INVALID_PARAMETER}) {
+    if (text != qt_error_string(static_cast<int>(code))) continue;
+    // Windows opens a COM port for one program at a time and refuses the next one as
+    // "access denied": the port is busy, not forbidden.
+    if (code == ERROR_ACCESS_DENIED)
+      return std::make_error_code(std::errc::device_or_resource_busy);
+    return {static_cast<int>(code), std::system_category()};
+  }
+#else
+  for (int code = 1; code < 256; ++code) {
+    if (text == qt_error_string(code)) return {code, std::generic_category()};
+  }
+#endif
+  switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+      return std::make_error_code(std::errc::no_such_file_or_directory);
+    // With no system text: the lock file of another program that has the port open.
+    case QSerialPort::PermissionError:
+      return std::make_error_code(std::errc::device_or_resource_busy);
+    default: return std::make_error_code(std::errc::io_error);
+  }
+}
 
 QSerialPort::Parity ToQt(serial::LineSettings::Parity p) {
   switch (p) {
@@ -45,12 +82,15 @@ QtSerialPort::~QtSerialPort() {
 
 void QtSerialPort::Open() {
   if (port_.isOpen()) return;
+  open_error_.clear();
   port_.setPortName(QString::fromStdString(port().SystemName()));
   if (!port_.open(QIODevice::ReadWrite)) {
+    open_error_ = OpenFailure(port_);
     port_.clearError();
     return;
   }
   if (!Configure(port_, line_settings())) {
+    open_error_ = OpenFailure(port_);
     port_.close();
     port_.clearError();
     return;

@@ -23,6 +23,7 @@ class QtSerialPort final : public SerialPort {
   void Close() override;
   bool Write(std::span<const std::uint8_t> bytes) override;
   void DiscardBuffers() override;
+  std::error_code OpenError() const override { return open_error_; }
 
  protected:
   bool ApplyLineSettings(const serial::LineSettings& settings) override;
@@ -33,6 +34,7 @@ class QtSerialPort final : public SerialPort {
 
   QSerialPort port_;
   bool closing_ = false;  // errors raised by our own close() are not news
+  std::error_code open_error_;
 };
 
 }  // namespace tarvel::platform

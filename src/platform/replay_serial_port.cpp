@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "capture/capture_file.h"
+#include "format/system_error.h"
 #include "link/frame.h"
 
 namespace tarvel::platform {
@@ -32,7 +33,9 @@ namespace {
 class CaptureSource final : public ReplaySerialPort::Source {
  public:
   bool Open(const std::filesystem::path& path, std::string* error) {
-    return reader_.Open(path, error);
+    if (reader_.Open(path, error)) return true;
+    if (error && reader_.system_error()) *error = format::SystemErrorText(reader_.system_error());
+    return false;
   }
   bool Next(std::int64_t* time_ns, std::uint64_t* at, std::vector<std::uint8_t>* bytes) override {
     while (reader_.Next(&record_)) {
@@ -75,7 +78,8 @@ class RawSource final : public ReplaySerialPort::Source {
     size_ = std::filesystem::file_size(path, ec);
     if (!ec) file_ = capture::OpenFile(path, "rb");
     if (ec || !file_) {
-      if (error) *error = ec ? ec.message() : std::strerror(errno);
+      if (error)
+        *error = format::SystemErrorText(ec ? ec : std::error_code(errno, std::generic_category()));
       return false;
     }
     line_ = line;

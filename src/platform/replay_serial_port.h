@@ -51,7 +51,8 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   ~ReplaySerialPort() override;
 
   // Loads a capture, or with `raw_line` a file of raw bytes paced at that line's rate. False,
-  // with the reason, when the file cannot be read (or is not a capture and no line is given).
+  // with the reason, when the file cannot be read (the system's, in the user's words, UTF-8)
+  // or is not a capture and no line is given (capture::kNotACapture, kHeaderDamaged).
   bool Load(const std::filesystem::path& path, const std::optional<serial::LineSettings>& raw_line,
             std::string* error);
   void Unload();

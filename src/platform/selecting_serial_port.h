@@ -25,6 +25,7 @@ class SelectingSerialPort final : public SerialPort {
   void Close() override { active_->Close(); }
   bool Write(std::span<const std::uint8_t> bytes) override { return active_->Write(bytes); }
   void DiscardBuffers() override { active_->DiscardBuffers(); }
+  std::error_code OpenError() const override { return active_->OpenError(); }
   // While a replay is chosen, its recording's line; the chosen settings stay for the next port.
   serial::LineSettings LineInUse() const override {
     return replay_ ? replay_->LineInUse() : line_settings();

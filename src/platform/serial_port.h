@@ -4,7 +4,7 @@
 //
 // Contract shared by every implementation:
 //  - Open() tries to open the chosen port with the chosen line settings; on failure the port
-//    simply stays closed (the caller finds out through IsOpen()).
+//    simply stays closed (the caller finds out through IsOpen(), and why through OpenError()).
 //  - Received bytes are delivered through bytesReceived, in arrival order, on the thread that
 //    owns the port, never while a previous delivery is still being handled.
 //  - overflow: the driver reported an error or the input backlog grew beyond what the station
@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <span>
+#include <system_error>
 
 #include "serial/line_settings.h"
 #include "serial/port_name.h"
@@ -38,6 +39,9 @@ class SerialPort : public QObject {
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
   // Throws away every byte waiting in either direction.
   virtual void DiscardBuffers() = 0;
+  // Why the last Open() left the port closed, as the system said it (format::SystemErrorText
+  // words it); empty after an Open() that succeeded or where no system was asked.
+  virtual std::error_code OpenError() const { return {}; }
   // Whether this is a replay of a recording rather than a line to a board.
   virtual bool IsReplay() const { return false; }
 

@@ -208,13 +208,19 @@ void CommSet::Combo1_Change() {
 #endif
 }
 
+void CommSet::Store(std::string_view key, const std::string& value) {
+  StoreIniValue(
+      kIniSection, key, value, ini_path_, &station_.settings_not_saved_told,
+      [this](const std::string& line) { station_.sender.Tell(QString::fromStdString(line)); });
+}
+
 void CommSet::Com_set_O_Click() {
   // 1-2: the port, unless none is chosen or the port is open (it cannot move while open).
   if (const int index = Selection(Combo1); index >= 0 && !port_.IsOpen()) {
     if (auto chosen = serial::PortName::FromText(Combo1->itemData(index).toString().toStdString()))
       port_.SetPort(*chosen);
   }
-  WriteIniValue(kIniSection, "Port", port_.port().Text(), ini_path_);
+  Store("Port", port_.port().Text());
 
   // 3-5: the line settings; a list without a selection leaves its part out, which the port
   // refuses, so the settings in force stay. The parity in force is kept: there is no choice.
@@ -231,7 +237,7 @@ void CommSet::Com_set_O_Click() {
   if (const int d = Selection(Combo3); d >= 0) text += kDataText[d];
   if (const int s = Selection(Combo4); s >= 0) text += kStopText[s];
   port_.SetLineSettings(text.toStdString());
-  WriteIniValue(kIniSection, "Settings", port_.line_settings().Text(), ini_path_);
+  Store("Settings", port_.line_settings().Text());
 
   // 6-8
   const QString caption = QStringLiteral("当前端口设置:") + Bracket();

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class QComboBox;
 class QLabel;
@@ -63,6 +65,7 @@ class CommSet : public QWidget {
   void FillPorts();
   void SelectInForce();
   QString Bracket() const;  // "[ Com3 115200,n,8,1 ]" from the port in force
+  void Store(std::string_view key, const std::string& value);  // into OSC.ini
 
   station::Station& station_;
   platform::SerialPort& port_;

@@ -73,8 +73,12 @@ void dataview_set::Command1_Click() {
     station_.sender.Tell(QStringLiteral("分辨率不能为0，请输入非零的数字。"));
     return;
   }
-  WriteIniValue(kIniSection, "GYRO_Resolution", gyro, ini_path_);
-  WriteIniValue(kIniSection, "ACC_Resolution", acc, ini_path_);
+  const auto tell = [this](const std::string& line) {
+    station_.sender.Tell(QString::fromStdString(line));
+  };
+  bool& told = station_.settings_not_saved_told;
+  StoreIniValue(kIniSection, "GYRO_Resolution", gyro, ini_path_, &told, tell);
+  StoreIniValue(kIniSection, "ACC_Resolution", acc, ini_path_, &told, tell);
   station_.resolutions.ACC_Resolution = acc_value;
   station_.resolutions.GYRO_Resolution = gyro_value;
   hide();

@@ -88,6 +88,10 @@ std::optional<std::size_t> FindKey(const std::vector<Line>& lines, SectionSpan s
 
 }  // namespace
 
+bool IniTextHasSection(std::string_view text, std::string_view section) {
+  return FindSection(SplitLines(text), TrimBlanks(section)).has_value();
+}
+
 std::string IniTextValue(std::string_view text, std::string_view section, std::string_view key) {
   const auto lines = SplitLines(text);
   const auto span = FindSection(lines, TrimBlanks(section));

@@ -18,6 +18,9 @@ namespace tarvel::settings {
 
 inline constexpr std::size_t kMaxIniValueLength = 254;
 
+// Whether `text` has a "[section]" line.
+bool IniTextHasSection(std::string_view text, std::string_view section);
+
 // The value of `key` in `section` of `text`, or "" when there is none.
 std::string IniTextValue(std::string_view text, std::string_view section, std::string_view key);
 

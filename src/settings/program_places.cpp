@@ -56,6 +56,7 @@ ProgramPlaces SystemPlaces() {
   places.documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (places.documents.isEmpty()) places.documents = QDir::homePath();
   places.may_write = MayWrite;
+  places.exists = [](const QString& path) { return QFileInfo(path).isFile(); };
   return places;
 }
 
@@ -70,8 +71,9 @@ bool RunsInstalled(const ProgramPlaces& places) {
 
 QString OscIniFile(const ProgramPlaces& places) {
   const QString beside = QDir(places.program).filePath(QStringLiteral("OSC.ini"));
-  // An installed program never writes beside itself, even when it could (run as root).
-  if (!RunsInstalled(places) && places.may_write(beside)) return beside;
+  // An installed program never writes beside itself, even when it could (run as root). A file
+  // beside any other is read even when it is read-only: its settings are the ones meant.
+  if (!RunsInstalled(places) && (places.exists(beside) || places.may_write(beside))) return beside;
   return QDir(places.config).filePath(QStringLiteral("OSC.ini"));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Where the program keeps its files. A program run from a folder it may write (a build, an
-// unpacked archive) keeps OSC.ini beside itself and starts its file dialogs there. An installed
+// unpacked archive) keeps OSC.ini beside itself and starts its file dialogs there; so does one
+// that finds OSC.ini beside itself, even where it may not change it (the settings are read
+// from it, and the message log says that changes are not saved). An installed
 // program (run from the folder a package installs programs to, from inside the system's
 // folder for installed programs such as C:\Program Files on Windows, or from a folder it may
 // not write) keeps OSC.ini in the user's configuration folder and starts its file dialogs in
@@ -25,6 +27,8 @@ struct ProgramPlaces {
   QString documents;         // the user's documents folder
   // Whether the program may write `path`: change it if it exists, create it if it does not.
   std::function<bool(const QString& path)> may_write;
+  // Whether a file is at `path` (a symbolic link: whether what it points to is there).
+  std::function<bool(const QString& path)> exists;
 };
 
 // Whether the running program may write `path` (a folder: create a file in it), found out by

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "format/system_error.h"
 #include "platform/serial_port.h"
 #include "station/link_session.h"
 
@@ -9,6 +10,11 @@ namespace tarvel::station {
 namespace {
 // Deliveries a second the ring leaves room for besides the bytes (records have a header).
 constexpr double kDeliveriesPerSecond = 200;
+
+// Why a capture could not be written, in the user's words (UTF-8).
+std::string Reason(const capture::Writer& writer) {
+  return format::SystemErrorText(writer.system_error());
+}
 }  // namespace
 
 RawCapture::RawCapture(LinkSession& session, QObject* parent)
@@ -32,7 +38,7 @@ std::size_t RawCapture::HistoryBound(const serial::LineSettings& line) {
 void RawCapture::FlushRecording() {
   if (!recorder_.Flush() && !failure_told_) {
     failure_told_ = true;
-    emit recordingFailed(QString::fromLocal8Bit(recorder_.error()));
+    emit recordingFailed(QString::fromStdString(Reason(recorder_)));
   }
 }
 
@@ -80,18 +86,20 @@ bool RawCapture::SaveHistory(const std::filesystem::path& path, std::string* err
   history_.Expire(session_.Now());
   const std::int64_t start = history_.records() > 0 ? history_.oldest_ns() : session_.Now();
   capture::Writer writer;
-  if (!writer.Open(path, HeaderNow(start), error)) return false;
-  writer.AppendEncoded(history_.Encoded(start));
-  if (!writer.Close()) {
-    if (error) *error = writer.error();
-    return false;
+  if (writer.Open(path, HeaderNow(start), nullptr)) {
+    writer.AppendEncoded(history_.Encoded(start));
+    if (writer.Close()) return true;
   }
-  return true;
+  if (error) *error = Reason(writer);
+  return false;
 }
 
 bool RawCapture::StartRecording(const std::filesystem::path& path, std::string* error) {
   recording_start_ns_ = session_.Now();
-  if (!recorder_.Open(path, HeaderNow(recording_start_ns_), error)) return false;
+  if (!recorder_.Open(path, HeaderNow(recording_start_ns_), nullptr)) {
+    if (error) *error = Reason(recorder_);
+    return false;
+  }
   failure_told_ = false;
   flush_.SetEnabled(true);
   return true;
@@ -101,7 +109,7 @@ bool RawCapture::StopRecording(std::string* error) {
   flush_.SetEnabled(false);
   if (!recorder_.is_open()) return true;
   if (!recorder_.Close()) {
-    if (error) *error = recorder_.error();
+    if (error) *error = Reason(recorder_);
     return false;
   }
   return true;

@@ -42,6 +42,7 @@ class RawCapture : public QObject {
   // Bytes that went out to the board (the command sender reports them).
   void OnSent(std::span<const std::uint8_t> bytes);
 
+  // The reasons are the system's, in the user's words (UTF-8: format::SystemErrorText).
   // Saves the history as a capture; false, with the reason, when the file cannot be written.
   bool SaveHistory(const std::filesystem::path& path, std::string* error);
   // Starts recording into `path`; false, with the system's reason, when the file cannot be

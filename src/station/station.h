@@ -56,6 +56,9 @@ class Station {
   Resolutions resolutions;
   MagExtremes mag_extremes;
   FlowSample flow_sample;
+  // Whether the message log has said that changes to the settings are not saved (once a run:
+  // at start-up, or at the first write that fails).
+  bool settings_not_saved_told = false;
 };
 
 }  // namespace tarvel::station

@@ -7,11 +7,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "format/number_text.h"
+#include "format/system_error.h"
 #include "platform/file_chooser.h"
 #include "main/osc.h"
 #include "platform/qt_serial_port.h"
@@ -97,6 +99,9 @@ TEST_F(StationPtyTest, KilledSimulatorLeavesTheStationRunningWithThePortClosed) 
   EXPECT_FALSE(port_.IsOpen());
   EXPECT_TRUE(osc_->Text_msg->toPlainText().contains("端口打开失败"))
       << osc_->Text_msg->toPlainText().toStdString();
+  // With the system's reason, which QSerialPort gives only as a text.
+  EXPECT_EQ(LastLine(),
+            ">  系统给出的原因: " + QString::fromStdString(format::SystemErrorText(ENOENT)));
 }
 
 }  // namespace

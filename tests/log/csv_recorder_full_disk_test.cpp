@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <cerrno>
 
 #include <vector>
 
 #include "csv_recorder_fixture.h"
+#include "format/system_error.h"
 
 namespace tarvel::csvlog {
 namespace {
@@ -24,7 +26,7 @@ TEST_F(CsvRecorderTest, AWriteFailureIsReportedOncePerRecording) {
     }
     recorder_.Flush();
     recorder_.Stop();
-    EXPECT_THAT(reasons, testing::Each(std::string("No space left on device")));
+    EXPECT_THAT(reasons, testing::Each(format::SystemErrorText(ENOSPC)));
     EXPECT_EQ(reasons.size(), static_cast<std::size_t>(recording));
   }
 }

@@ -5,9 +5,11 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "csv_recorder_fixture.h"
+#include "format/system_error.h"
 #include "support/log_text.h"
 
 namespace tarvel::csvlog {
@@ -90,7 +92,7 @@ TEST_F(CsvRecorderTest, RowsReachTheDiskOnFlushAndStop) {
 TEST_F(CsvRecorderTest, StartFailsWithTheReasonWhenTheFolderIsMissing) {
   std::string error;
   EXPECT_FALSE(recorder_.Start(dir_.path() / "no-such-folder" / "log.csv", 16384, 32.8, &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(error, format::SystemErrorText(ENOENT));
   EXPECT_FALSE(recorder_.log_recording);
   EXPECT_FALSE(recorder_.file_open());
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "no-such-folder"));

@@ -6,10 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "format/system_error.h"
 #include "support/scratch_dir.h"
 
 namespace tarvel::csvlog {
@@ -141,9 +143,9 @@ TEST_F(LineScannerTest, OpenFailsWithTheReason) {
   LineScanner scanner;
   std::string error;
   EXPECT_FALSE(scanner.Open(dir_.path() / "missing.csv", &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(error, format::SystemErrorText(ENOENT));
   EXPECT_FALSE(scanner.Open(dir_.path(), &error));
-  EXPECT_EQ(error, "Is a directory");
+  EXPECT_EQ(error, format::SystemErrorText(EISDIR));
   EXPECT_FALSE(scanner.is_open());
   EXPECT_FALSE(scanner.Next(nullptr));
   EXPECT_FALSE(scanner.Seek(0));

@@ -6,12 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "format/system_error.h"
 #include "log/csv_recorder.h"
 #include "support/scratch_dir.h"
 
@@ -184,9 +186,9 @@ TEST_F(PlaybackFileTest, AFileThatCannotBeOpenedLeavesTheEarlierOnePlaying) {
   ASSERT_TRUE(file.Open(first, nullptr));
   std::string error;
   EXPECT_FALSE(file.Open(dir_.path() / "missing.csv", &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(error, format::SystemErrorText(ENOENT));
   EXPECT_FALSE(file.Open(dir_.path(), &error));
-  EXPECT_EQ(error, "Is a directory");
+  EXPECT_EQ(error, format::SystemErrorText(EISDIR));
   EXPECT_TRUE(file.is_open());
   EXPECT_EQ(file.path(), first);
   std::string line;

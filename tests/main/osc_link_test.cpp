@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <fstream>
 
+#include "format/system_error.h"
 #include "link/frame_types.h"
 #include "osc_test_fixture.h"
 #include "widgets/label_instrument.h"
@@ -156,16 +157,48 @@ TEST_F(OscTest, OpeningAFreePortReportsSuccess) {
   EXPECT_EQ(osc_->port_settings_text, "115200,n,8,1");
 }
 
-TEST_F(OscTest, FailedOpenNamesTheLikelyCauses) {
+// The likely causes name the device the system has (a numbered port is /dev/ttyS6 on Linux), and
+// the system's own reason follows, with what to do about a missing permission on Linux.
+TEST_F(OscTest, FailedOpenNamesTheDeviceTheLikelyCausesAndTheSystemsReason) {
+#ifdef _WIN32
+  const QString device = "COM7";
+  const QStringList denied;
+#else
+  const QString device = "/dev/ttyS6";
+  const QStringList denied = {
+      ">  请把当前用户加入 dialout 组: sudo usermod -aG dialout $USER ，"
+      "然后注销并重新登录"};
+#endif
+  struct Case {
+    std::error_code reason;
+    QStringList more;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {std::make_error_code(std::errc::device_or_resource_busy),
+       {">  系统给出的原因: " + QString::fromStdString(format::SystemErrorText(EBUSY))}},
+      {std::make_error_code(std::errc::permission_denied),
+       QStringList{">  系统给出的原因: " +
+                   QString::fromStdString(format::SystemErrorText(EACCES))} +
+           denied},
+  };
   std::ofstream(dir_ / "OSC.ini") << "[COM]\nPort=7\nSettings=115200,n,8,1\n";
   StartUp();
   port_.fail_open = true;
-  osc_->iSwitchLedX1_Switched();
-  osc_->Timer4_Tick();
-  EXPECT_EQ(LogLines().mid(6), QStringList({">  正在打开端口 ...", ">  端口打开失败 ...可能原因:",
-                                            ">  1. COM7 不存在", ">  2. COM7 已被其他的程序占用"}));
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已关闭");
-  EXPECT_FALSE(osc_->iSwitchLedX1->LedActive());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason.message());
+    port_.fail_reason = c.reason;
+    const auto before = LogLines().size();
+    osc_->iSwitchLedX1_Switched();
+    osc_->Timer4_Tick();
+    EXPECT_EQ(LogLines().mid(before),
+              QStringList({">  正在打开端口 ...",
+                           ">  端口打开失败 ...可能原因:", ">  1. " + device + " 不存在",
+                           ">  2. " + device + " 已被其他的程序占用"}) +
+                  c.more);
+    EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已关闭");
+    EXPECT_FALSE(osc_->iSwitchLedX1->LedActive());
+  }
 }
 
 TEST_F(OscTest, ClosingReportsTheClosedPortByItsDisplayName) {

@@ -63,6 +63,16 @@ TEST_F(OscTest, UnusableStoredValueIsReportedAfterTheWelcomeLines) {
   EXPECT_EQ(port_.port(), serial::PortName::Number(1));
 }
 
+TEST_F(OscTest, ASettingsFileThatCannotBeUsedIsToldAfterTheWelcomeLines) {
+  std::filesystem::create_directory(dir_ / "OSC.ini");
+  StartUp();
+  const QStringList lines = LogLines();
+  ASSERT_EQ(lines.size(), 8);
+  EXPECT_TRUE(lines[6].contains("无法读取")) << lines[6].toStdString();
+  EXPECT_TRUE(lines[7].contains("设置的更改不会保存")) << lines[7].toStdString();
+  EXPECT_TRUE(station().settings_not_saved_told);
+}
+
 TEST_F(OscTest, ClearLeavesAMarkerLineAndTheCountRunsOn) {
   StartUp();
   osc_->Command3_Click();

@@ -3,8 +3,7 @@
 // need.
 
 #include <QDir>
-#include <cstring>
-
+#include "format/system_error.h"
 #include "osc_test_fixture.h"
 #include "sim/report_encoder.h"
 
@@ -16,9 +15,9 @@ inline std::vector<std::uint8_t> ImuFrame(float yaw) {
   return sim::EncodeCleanFrame(r);
 }
 
-// The system's text for `error`, as the log quotes it.
+// The reason for `error`, as the log gives it.
 inline QString Reason(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
+  return QString::fromStdString(format::SystemErrorText(error));
 }
 
 class OscRawTest : public OscTest {

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace tarvel::settings {
 namespace {
@@ -45,6 +48,76 @@ TEST_F(IniFileTest, FailedWriteReportsFalseAndLeavesTheFileAlone) {
 TEST_F(IniFileTest, WriteIntoMissingFolderFails) {
   EXPECT_FALSE(WriteIniValue("COM", "Port", "3", dir_ / "no" / "such" / "OSC.ini"));
 }
+
+// A file the station cannot use is read as no file, and the start-up line says why.
+TEST_F(IniFileTest, AnUnusableFileIsNamedWithItsReason) {
+  struct Case {
+    const char* what;
+    std::string text;    // written as the file; "-" for none, "/" for a folder
+    const char* reason;  // a part of the start-up line, nullptr for none
+    const char* port;    // what Port reads
+  };
+  const std::string large = "[COM]\nPort=3\n" + std::string(64 * 1024, ';');
+  const Case cases[] = {
+      {"missing", "-", nullptr, ""},
+      {"usable", "[COM]\nPort=3\n", nullptr, "3"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF[COM]\nPort=3\n", "UTF-8", "3"},
+      {"without the section", "[PORT]\nPort=3\n", "[COM]", ""},
+      {"UTF-16", std::string("\xFF\xFE[\0C\0O\0M\0]\0", 12), "UTF-16", ""},
+      {"binary", std::string("[COM]\nPort=3\n\0\x01", 15), "不是文本文件", ""},
+      {"too large", large, "64 KB", ""},
+      {"a folder", "/", "无法读取", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path_);
+    if (c.text == "/") {
+      std::filesystem::create_directory(path_);
+    } else if (c.text != "-") {
+      std::ofstream(path_, std::ios::binary) << c.text;
+    }
+    const std::string line = IniReadProblem(path_, "COM");
+    if (c.reason) {
+      EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    } else {
+      EXPECT_EQ(line, "");
+    }
+    EXPECT_EQ(ReadIniValue("COM", "Port", path_), c.port);
+  }
+}
+
+#ifndef _WIN32
+// A link to the settings (kept elsewhere) stays a link, the file keeps its permissions, and a
+// read-only file is left alone though its folder would let a new file take its place.
+TEST_F(IniFileTest, WritingKeepsALinkThePermissionsAndAReadOnlyFile) {
+  std::filesystem::create_directory(dir_ / "kept");
+  const auto target = dir_ / "kept" / "OSC.ini";
+  std::ofstream(target) << "[COM]\nPort=3\n";
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  std::filesystem::create_symlink(std::filesystem::path("kept") / "OSC.ini", path_);
+  ASSERT_TRUE(WriteIniValue("COM", "Port", "4", path_));
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+  EXPECT_EQ(ReadIniValue("COM", "Port", target), "4");
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+
+  // Root may write anything: the refusal is shown as an ordinary user.
+  std::filesystem::permissions(target, std::filesystem::perms(0444));
+  std::filesystem::permissions(dir_ / "kept", std::filesystem::perms::all);
+  const uid_t user = geteuid();
+  if (user == 0) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
+  std::error_code why;
+  EXPECT_FALSE(WriteIniValue("COM", "Port", "5", target, &why));
+  EXPECT_EQ(why, std::errc::permission_denied);
+  EXPECT_EQ(IniWriteProblem(path_), std::errc::permission_denied);
+  if (user == 0) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+  EXPECT_EQ(ReadIniValue("COM", "Port", target), "4");
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0444));
+}
+#endif
 
 #ifdef _WIN32
 // OSC.ini as Windows tools leave it: Notepad writes CR LF, and a byte-order mark when it saves

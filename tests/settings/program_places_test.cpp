@@ -19,6 +19,7 @@ TEST(ProgramPlacesTest, AnInstalledOrReadOnlyProgramKeepsItsFilesWithTheUser) {
     const char* name;
     QString program;
     const char* writable;  // what the program may write, separated by blanks
+    bool ini_there;        // whether OSC.ini is beside the program
     bool installed;
     QString ini;
     QString dialogs;
@@ -26,17 +27,20 @@ TEST(ProgramPlacesTest, AnInstalledOrReadOnlyProgramKeepsItsFilesWithTheUser) {
   const QString config = "/home/ann/.config/tarvel/tarvel-station";
   const QString documents = "/home/ann/Documents";
   const Case cases[] = {
-      {"a build", "/home/ann/build", "/home/ann/build /home/ann/build/OSC.ini", false,
+      {"a build", "/home/ann/build", "/home/ann/build /home/ann/build/OSC.ini", false, false,
        "/home/ann/build/OSC.ini", "/home/ann/build"},
-      {"a read-only folder", "/opt/tarvel", "", false, config + "/OSC.ini", documents},
-      {"a read-only OSC.ini in a writable folder", "/opt/tarvel", "/opt/tarvel", false,
-       config + "/OSC.ini", "/opt/tarvel"},
-      {"a writable OSC.ini in a read-only folder", "/opt/tarvel", "/opt/tarvel/OSC.ini", false,
+      {"a read-only folder", "/opt/tarvel", "", false, false, config + "/OSC.ini", documents},
+      // Settings beside the program are read even where they cannot be changed.
+      {"a read-only OSC.ini in a writable folder", "/opt/tarvel", "/opt/tarvel", true, false,
+       "/opt/tarvel/OSC.ini", "/opt/tarvel"},
+      {"a read-only OSC.ini in a read-only folder", "/opt/tarvel", "", true, false,
        "/opt/tarvel/OSC.ini", documents},
+      {"a writable OSC.ini in a read-only folder", "/opt/tarvel", "/opt/tarvel/OSC.ini", true,
+       false, "/opt/tarvel/OSC.ini", documents},
       // Run as root the package's folder is writable; the program still keeps out of it.
-      {"the package's folder", "/usr/bin", "/usr/bin /usr/bin/OSC.ini", true, config + "/OSC.ini",
-       documents},
-      {"the package's folder with a slash", "/usr/bin/", "/usr/bin/ /usr/bin/OSC.ini", true,
+      {"the package's folder", "/usr/bin", "/usr/bin /usr/bin/OSC.ini", true, true,
+       config + "/OSC.ini", documents},
+      {"the package's folder with a slash", "/usr/bin/", "/usr/bin/ /usr/bin/OSC.ini", true, true,
        config + "/OSC.ini", documents},
   };
   for (const Case& c : cases) {
@@ -48,6 +52,9 @@ TEST(ProgramPlacesTest, AnInstalledOrReadOnlyProgramKeepsItsFilesWithTheUser) {
     places.config = config;
     places.documents = documents;
     places.may_write = [&](const QString& path) { return writable.contains(path); };
+    places.exists = [&](const QString& path) {
+      return c.ini_there && path == QDir(c.program).filePath("OSC.ini");
+    };
     EXPECT_EQ(RunsInstalled(places), c.installed);
     EXPECT_EQ(OscIniFile(places), c.ini);
     EXPECT_EQ(FileDialogFolder(places), c.dialogs);
@@ -72,6 +79,7 @@ TEST(ProgramPlacesTest, UnderProgramFilesOnWindowsTheProgramIsInstalled) {
     places.program_files = {"C:\\Program Files", "C:\\Program Files (x86)"};
     places.config = "C:/Users/ann/AppData/Local/tarvel/tarvel-station";
     places.may_write = [](const QString&) { return true; };
+    places.exists = [](const QString&) { return false; };
     EXPECT_EQ(RunsInstalled(places), c.installed);
     EXPECT_EQ(OscIniFile(places), (c.installed ? places.config : c.program) + "/OSC.ini");
   }

@@ -88,6 +88,17 @@ TEST_F(CommSetTest, ChosenSettingsAreAppliedStoredAndReported) {
   EXPECT_EQ(log_.last(), "当前端口设置: [ Com5 9600,n,7,2 ]");
 }
 
+// Settings that cannot be stored are still put in force; the log says once that they are not
+// saved, and why.
+TEST_F(CommSetTest, ALogLineSaysOnceThatChangesAreNotSaved) {
+  ini_ = scratch_.path() / "missing" / "OSC.ini";
+  Open().Com_set_O_Click();
+  Open().Com_set_O_Click();
+  EXPECT_EQ(log_.filter(QStringLiteral("设置的更改不会保存")).size(), 1)
+      << log_.join('\n').toStdString();
+  EXPECT_TRUE(station_.settings_not_saved_told);
+}
+
 TEST_F(CommSetTest, DefaultsThenCancelChangeNothing) {
   port_.SetPort(serial::PortName::Number(3));
   port_.SetLineSettings("9600,n,7,2");

@@ -17,8 +17,10 @@ class FakeSerialPort final : public platform::SerialPort {
   bool IsOpen() const override { return open_; }
   void Open() override {
     ++open_calls;
+    open_error_ = fail_open ? fail_reason : std::error_code();
     if (!fail_open) open_ = true;
   }
+  std::error_code OpenError() const override { return open_error_; }
   void Close() override { open_ = false; }
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (!open_) return false;
@@ -40,7 +42,8 @@ class FakeSerialPort final : public platform::SerialPort {
     emit deviceLost(QStringLiteral("设备已移除"));
   }
 
-  bool fail_open = false;  // Open() leaves the port closed, like a missing or busy device
+  bool fail_open = false;       // Open() leaves the port closed, like a missing or busy device
+  std::error_code fail_reason;  // why a failing Open() says it failed (OpenError)
   int open_calls = 0;
   int discards = 0;
   std::vector<std::vector<std::uint8_t>> written;
@@ -50,6 +53,7 @@ class FakeSerialPort final : public platform::SerialPort {
 
  private:
   bool open_ = false;
+  std::error_code open_error_;
 };
 
 }  // namespace tarvel::test_support
