@@ -13,6 +13,7 @@
 #include "capture/capture_file.h"
 #include "link/commands.h"
 #include "platform/replay_serial_port.h"
+#include "platform/selecting_serial_port.h"
 #include "sim/report_encoder.h"
 #include "station/station.h"
 #include "support/fake_serial_port.h"
@@ -156,6 +157,26 @@ TEST_F(ReplayTest, CommandsAreRefusedOnceAndNothingIsSent) {
   EXPECT_FALSE(station_.sender.Send(link::GyroZeroCommand()));
   EXPECT_EQ(refused.count(), 1);
   EXPECT_EQ(sent.count(), 0);
+}
+
+TEST_F(ReplayTest, EachReplayChosenAgainDeliversItsBytesOnce) {
+  test_support::FakeSerialPort real, simulated;
+  platform::SelectingSerialPort port(real, simulated);
+  qsizetype delivered = 0;
+  QObject::connect(&port, &platform::SerialPort::bytesReceived,
+                   [&](const QByteArray& bytes) { delivered += bytes.size(); });
+  for (int replay = 1; replay <= 3; ++replay) {
+    SCOPED_TRACE(replay);
+    delivered = 0;
+    ASSERT_TRUE(replay_.Load(file_, std::nullopt, nullptr));
+    port.UseReplay(&replay_);
+    port.Open();
+    replay_.SetSpeed(0);
+    replay_.Pump();
+    ASSERT_TRUE(replay_.finished());
+    EXPECT_EQ(delivered, 50 * static_cast<qsizetype>(ImuFrame(0).size()));
+    port.UseReplay(nullptr);
+  }
 }
 
 TEST_F(ReplayTest, RawBytesArePacedAtTheLineRateTheUserGives) {
