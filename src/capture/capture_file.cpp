@@ -177,7 +177,9 @@ bool Writer::Write(bool records) {
 // dropped records go too, so the index still matches the records.
 void Writer::KeepTornRecord(std::size_t n) {
   std::size_t torn_end = 0;  // the end of the record byte n falls inside, if any
-  if (n > 0 && n < torn_rest_) {
+  if (n < torn_rest_) {
+    // The rest of the torn record did not (all) fit either, maybe not a byte of it: it is
+    // still what must come first.
     torn_end = torn_rest_;
   } else if (n > 0) {
     std::size_t at = torn_rest_;
