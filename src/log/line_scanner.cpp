@@ -14,17 +14,9 @@ LineScanner::~LineScanner() {
 
 bool LineScanner::Open(const std::filesystem::path& path, std::string* error) {
   Close();
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = std::strerror(EISDIR);
-    return false;
-  }
-  file_ = OpenFile(path, "rb");
-  if (!file_) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
-  return true;
+  // Never a named pipe or a device: opening one could wait for ever.
+  file_ = fileio::OpenForReading(path, error);
+  return file_ != nullptr;
 }
 
 void LineScanner::Close() {
