@@ -85,9 +85,11 @@ bool Writer::Open(const std::filesystem::path& path, const Header& header, std::
     next_index_second_ = 0;
     index_.clear();
     if (Flush()) return true;
-    // The header could not be written (a full disk): nothing stays open.
+    // The header could not be written (a full disk): nothing stays open, nor a file without
+    // its header.
     std::fclose(file_);
     file_ = nullptr;
+    fileio::RemoveRegularFile(path);
   } else {
     error_ = SystemReason();
   }

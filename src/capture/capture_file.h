@@ -65,7 +65,7 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Creates the file and writes the header; false, with the system's reason (also in error()),
-  // when either fails, and then nothing is left open.
+  // when either fails, and then nothing is left open, nor a file without its header.
   bool Open(const std::filesystem::path& path, const Header& header, std::string* error);
   // Appends one record; times earlier than the last are written as the last.
   void Append(Direction direction, std::int64_t time_ns, std::span<const std::uint8_t> bytes);

@@ -84,6 +84,8 @@ bool RawCapture::SaveHistory(const std::filesystem::path& path, std::string* err
   writer.AppendEncoded(history_.Encoded(start));
   if (!writer.Close()) {
     if (error) *error = writer.error();
+    // Part of the history is no saved history: nothing is left behind.
+    fileio::RemoveRegularFile(path);
     return false;
   }
   return true;
