@@ -1,5 +1,6 @@
 // libFuzzer target of the capture file reader (src/capture): the header, the records, and the
-// index with its footer, or the scan that rebuilds it.
+// index with its footer, or the scan that rebuilds it; and of the replay's index of a stream
+// (capture/replay_index.h), over the input as a capture and as raw bytes.
 //
 // Input: the bytes of a capture file. They are put in a MemoryFile (an in-memory file on Linux,
 // a temporary file on Windows), so the reader runs its real file code on them.
@@ -11,18 +12,26 @@
 //   file's own index was taken or rebuilt), the duration is not the last record's time, or
 //   where the records end is not where the pass ended,
 // - SeekTime lands anywhere but at an index point (or the first record), or the records from
-//   there differ from those of the pass, or
-// - the records written again with the Writer do not read back the same, with a whole index.
+//   there (with their times) differ from those of the pass,
+// - going back to a place (Reader::place) does not read on as the pass did, or
+// - the records written again with the Writer do not read back the same, with a whole index,
+// - the replay index's points are not in stream order from time 0, a source seeked to a point
+//   does not read on from the point's chunk, or the frame ends found from a point (after its
+//   frame in progress) are not those found from the start, or the point's last frame end is
+//   not the last one before it.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "capture/capture_file.h"
+#include "capture/replay_index.h"
 #include "memory_file.h"
 
 namespace {
@@ -64,9 +73,40 @@ void CheckFrom(Reader& reader, std::size_t size, const std::vector<Record>& pass
   std::int64_t last = -1;
   for (std::size_t i = found->second; i < pass.size() && i < found->second + 8; ++i) {
     Check(reader.Next(&record));
-    Check(Same(record, pass[i]));
+    Check(Same(record, pass[i]) && record.time_ns == pass[i].time_ns);
     Check(record.time_ns >= last);
     last = record.time_ns;
+  }
+}
+
+// The replay's index of the stream `path` holds (a capture, or with `raw_line` raw bytes).
+void CheckReplayIndex(const std::filesystem::path& path,
+                      const std::optional<tarvel::serial::LineSettings>& raw_line) {
+  std::string error;
+  const auto source = OpenReplaySource(path, raw_line, &error);
+  if (!source) {
+    Check(!error.empty());
+    return;
+  }
+  ReplayIndex index;
+  index.Build(*source);
+  const auto& points = index.points();
+  Check(!points.empty() && points.front().time == 0);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    Check(points[i].chunk > points[i - 1].chunk && points[i].time >= points[i - 1].time);
+  Check(index.duration_ns() >= points.back().time);
+  constexpr StreamPosition kEnd{UINT64_MAX, 0};
+  const std::vector<StreamPosition> all = index.FrameEndsFrom(*source, 0, kEnd);
+  // A few points are enough: each is read to the end of the stream.
+  for (std::size_t i = 1; i < points.size() && i < 16; ++i) {
+    index.SeekSource(*source, i);
+    std::int64_t time = 0;
+    std::uint64_t at = 0;
+    std::vector<std::uint8_t> bytes;
+    Check(source->Next(&time, &at, &bytes) && at == points[i].chunk && time == points[i].time);
+    const auto from = std::lower_bound(all.begin(), all.end(), StreamPosition{points[i].chunk, 0});
+    Check(index.FrameEndsFrom(*source, i, kEnd) == std::vector<StreamPosition>(from, all.end()));
+    Check(from == all.begin() ? !points[i].last_end : points[i].last_end == *std::prev(from));
   }
 }
 
@@ -78,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path& path = input.Hold(data, size);
 
   const bool magic = IsCapture({data, size});
+  CheckReplayIndex(path, tarvel::serial::LineSettings{});
+  CheckReplayIndex(path, std::nullopt);
   Reader reader;
   std::string error;
   if (!reader.Open(path, &error)) {
@@ -136,6 +178,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& point : index) {
     reader.SeekOffset(point.second);
     CheckFrom(reader, size, pass, at, point.second);
+  }
+  // From the place before every few records of the pass.
+  reader.SeekTime(INT64_MIN);
+  for (std::size_t i = 0; i < pass.size(); ++i) {
+    const Reader::Place place = reader.place();
+    Record record;
+    Check(reader.Next(&record));
+    if (i % 7 != 0) continue;
+    reader.Seek(place);
+    for (std::size_t j = i; j < pass.size() && j < i + 4; ++j) {
+      Check(reader.Next(&record) && Same(record, pass[j]) && record.time_ns == pass[j].time_ns);
+    }
+    reader.Seek(place);
+    Check(reader.Next(&record));
   }
   const Header header = reader.header();
   reader.Close();

@@ -8,6 +8,7 @@
 #include "calib/dialog1.h"
 #include "calib/hmc5883_calib.h"
 #include "capture/capture_file.h"
+#include "fileio/file_io.h"
 #include "console/fly_pid.h"
 #include "format/number_text.h"
 #include "log/playback_bar.h"
@@ -256,13 +257,24 @@ void Forms::OpenReplayFile(const QString& file) {
   }
   const std::filesystem::path path(file.toStdU16String());
   std::optional<serial::LineSettings> raw_line;
-  char head[8] = {};
-  std::ifstream in(path, std::ios::binary);
-  in.read(head, sizeof head);
+  std::uint8_t head[8] = {};
+  std::size_t head_size = 0;
+  std::string reason;
+  // Never a named pipe or a device: opening one for reading could wait for ever.
+  std::FILE* in = fileio::OpenForReading(path, &reason);
+  if (!in && reason == fileio::kNotARegularFile) {
+    w.Show_msg(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") +
+               platform::NotARegularFileReason());
+    return;
+  }
+  const bool readable = in != nullptr;
+  if (readable) {
+    head_size = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+  }
   // A file that cannot be read goes straight to the loader, which gives the system's reason;
   // asking for the line of bytes nobody can read would make no sense.
-  if (in.is_open() &&
-      !capture::IsCapture(std::span(reinterpret_cast<const std::uint8_t*>(head), sizeof head))) {
+  if (readable && !capture::IsCapture(std::span(head, head_size))) {
     const QString title = QStringLiteral("回放原始字节");
     const QString question = QStringLiteral(
         "这个文件不是原始数据记录(.tcap)，将按原始字节回放。"
@@ -278,13 +290,13 @@ void Forms::OpenReplayFile(const QString& file) {
       return;
     }
   }
-  std::string reason;
   if (!replay_->Load(path, raw_line, &reason)) {
     // The reader's own reasons in the user's words; the system's come so already (UTF-8).
     const QString why = reason == capture::kNotACapture ? QStringLiteral("不是原始数据记录文件")
                         : reason == capture::kHeaderDamaged
                             ? QStringLiteral("原始数据记录的文件头已损坏")
-                            : QString::fromStdString(reason);
+                        : reason == fileio::kNotARegularFile ? platform::NotARegularFileReason()
+                                                             : QString::fromStdString(reason);
     w.Show_msg(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") + why);
     return;
   }
@@ -297,7 +309,7 @@ void Forms::OpenReplayFile(const QString& file) {
         QStringLiteral("原始数据记录在第 %1 字节处损坏或中断（应到第 %2 字节），只能回放前 %3 s")
             .arg(cut->records_end)
             .arg(cut->records_limit)
-            .arg(static_cast<double>(replay_->duration_ns()) / 1e9, 0, 'f', 3));
+            .arg(static_cast<double>(cut->readable_ns) / 1e9, 0, 'f', 3));
   }
   if (const auto damaged = replay_->times_damaged_at()) {
     w.Show_msg(
@@ -337,8 +349,9 @@ std::unique_ptr<csvlog::PlaybackBar> Forms::MakeReplayBar() {
         const platform::ReplaySerialPort& r = *replay_;
         s.active = r.loaded();
         s.file = QString::fromStdU16String(r.file().u16string());
-        s.position = r.position_ns() / 1'000'000;
-        s.reach = r.duration_ns() / 1'000'000;
+        // The slider's end is the last record: its time rounded up (a seek past it stops there).
+        s.reach = (r.duration_ns() + 999'999) / 1'000'000;
+        s.position = r.position_ns() >= r.duration_ns() ? s.reach : r.position_ns() / 1'000'000;
         s.where = QStringLiteral("%1 s / %2 s")
                       .arg(s.position / 1000.0, 0, 'f', 1)
                       .arg(s.reach / 1000.0, 0, 'f', 1);

@@ -33,23 +33,6 @@ bool IsKind(std::uint8_t kind) {
 
 }  // namespace
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
-#ifdef _WIN32
-  std::wstring wide_mode(mode, mode + std::strlen(mode));
-  return _wfopen(path.c_str(), wide_mode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
-
-bool SeekTo(std::FILE* file, std::uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
 bool IsCapture(std::span<const std::uint8_t> head) {
   return head.size() >= kMagic.size() &&
          std::equal(kMagic.begin(), kMagic.end(), head.begin(),
@@ -103,9 +86,11 @@ bool Writer::Open(const std::filesystem::path& path, const Header& header, std::
     next_index_second_ = 0;
     index_.clear();
     if (Flush()) return true;
-    // The header could not be written (a full disk): nothing stays open.
+    // The header could not be written (a full disk): nothing stays open, nor a file without
+    // its header.
     std::fclose(file_);
     file_ = nullptr;
+    fileio::RemoveRegularFile(path);
   } else {
     error_ = (system_error_ = LastError()).message();
   }
@@ -152,22 +137,20 @@ bool Writer::Flush() {
 
 bool Writer::Write(bool records) {
   if (!file_) return error_.empty();
-  if (!pending_.empty()) {
-    const std::size_t n = std::fwrite(pending_.data(), 1, pending_.size(), file_);
-    written_ += n;
-    if (n == pending_.size()) {
-      pending_.clear();
-      torn_rest_ = 0;
-    } else {
-      if (error_.empty()) error_ = (system_error_ = LastError()).message();
-      std::clearerr(file_);
-      if (records)
-        KeepTornRecord(n);
-      else
-        pending_.clear();
-    }
+  const fileio::Written written = fileio::WriteAll(file_, pending_);
+  written_ += written.bytes;
+  if (!written.ok() && error_.empty()) {
+    system_error_ = std::error_code(written.error, std::generic_category());
+    error_ = system_error_.message();
   }
-  if (std::fflush(file_) != 0 && error_.empty()) error_ = (system_error_ = LastError()).message();
+  if (written.bytes == pending_.size()) {
+    pending_.clear();
+    torn_rest_ = 0;
+  } else if (records) {
+    KeepTornRecord(written.bytes);
+  } else {
+    pending_.clear();
+  }
   return error_.empty();
 }
 
@@ -178,7 +161,9 @@ bool Writer::Write(bool records) {
 // dropped records go too, so the index still matches the records.
 void Writer::KeepTornRecord(std::size_t n) {
   std::size_t torn_end = 0;  // the end of the record byte n falls inside, if any
-  if (n > 0 && n < torn_rest_) {
+  if (n < torn_rest_) {
+    // The rest of the torn record did not (all) fit either, maybe not a byte of it: it is
+    // still what must come first.
     torn_end = torn_rest_;
   } else if (n > 0) {
     std::size_t at = torn_rest_;
@@ -231,8 +216,11 @@ void Reader::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   index_.clear();
+  index_times_.clear();
   file_size_ = first_record_ = records_end_ = records_limit_ = next_ = 0;
-  last_time_ = duration_ns_ = 0;
+  times_ = {};
+  duration_ns_ = 0;
+  damaged_at_.reset();
   index_rebuilt_ = false;
 }
 
@@ -256,8 +244,14 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     return fail_system(std::make_error_code(std::errc::is_a_directory));
-  file_ = OpenFile(path, "rb");
-  if (!file_) return fail_system(LastError());
+  std::string why;
+  errno = 0;
+  file_ = fileio::OpenForReading(path, &why);
+  if (!file_) {
+    if (errno != 0 && why != fileio::kNotARegularFile)
+      system_error_ = std::error_code(errno, std::generic_category());
+    return fail(std::move(why));
+  }
   file_size_ = std::filesystem::file_size(path, ec);
   if (ec) return fail_system(ec);
 
@@ -334,17 +328,18 @@ std::optional<Reader::Index> Reader::ReadStoredIndex() {
 
 // Follows the records from the first as far as they are whole and inside records_limit_,
 // reading the file a block at a time, and notes the first record of every second of their
-// times (as read: never falling), as the writer does. The file's own index is sound when it is
-// exactly that list and the records fill the space before it; otherwise the list built here
-// stands in for it.
+// times as read (RecordTimes). The file's own index is sound when it is exactly the list the
+// writer makes of the file's times (never falling) and the records fill the space before it;
+// either way the list of the times as read is the index.
 void Reader::Walk(const std::optional<Index>& stored) {
   constexpr std::uint64_t kBlockSize = 1 << 20;
-  Index built;
+  Index built, written;
   std::vector<std::uint8_t> block;
   std::uint64_t block_at = 0;  // file offset of block[0]
   std::uint64_t at = first_record_;
-  std::int64_t last = 0;
+  RecordTimes times;
   std::int64_t next_second = 0;
+  std::int64_t last_written = 0, next_written_second = 0;
   while (records_limit_ - at >= kRecordHeaderSize) {
     if (at + kRecordHeaderSize > block_at + block.size()) {
       block.resize(static_cast<std::size_t>(std::min(kBlockSize, records_limit_ - at)));
@@ -356,34 +351,48 @@ void Reader::Walk(const std::optional<Index>& stored) {
     if (!IsKind(head[0]) || size > kMaxRecordBytes ||
         size > records_limit_ - at - kRecordHeaderSize)
       break;
-    last = std::max(last, static_cast<std::int64_t>(GetLe(head + 1, 8)));
-    if (last / kIndexStepNs >= next_second) {
-      built.emplace_back(last, at);
-      next_second = last / kIndexStepNs + 1;
+    const auto file_time = static_cast<std::int64_t>(GetLe(head + 1, 8));
+    const RecordTimes before = times;
+    bool damaged = false;
+    const std::int64_t time = times.Next(file_time, &damaged);
+    if (damaged && !damaged_at_) damaged_at_ = time;
+    if (time / kIndexStepNs >= next_second) {
+      built.emplace_back(time, at);
+      index_times_.push_back(before);
+      next_second = time / kIndexStepNs + 1;
+    }
+    last_written = std::max(last_written, file_time);
+    if (last_written / kIndexStepNs >= next_written_second) {
+      written.emplace_back(last_written, at);
+      next_written_second = last_written / kIndexStepNs + 1;
     }
     at += kRecordHeaderSize + size;
   }
   records_end_ = at;
-  duration_ns_ = last;
-  index_rebuilt_ = !stored || *stored != built || records_end_ != records_limit_;
+  duration_ns_ = times.last();
+  index_rebuilt_ = !stored || *stored != written || records_end_ != records_limit_;
   index_ = std::move(built);
 }
 
 bool Reader::Next(Record* record) {
   if (!file_ || !RecordAt(next_, record, true)) return false;
-  record->time_ns = last_time_ = std::max(record->time_ns, last_time_);
+  record->time_ns = times_.Next(record->time_ns);
   return true;
 }
 
 void Reader::SeekOffset(std::uint64_t offset) {
   next_ = offset;
-  last_time_ = 0;
-  for (auto it = index_.rbegin(); it != index_.rend(); ++it) {
-    if (it->second <= offset) {
-      last_time_ = it->first;
-      break;
-    }
-  }
+  times_ = {};
+  const auto after = std::upper_bound(
+      index_.begin(), index_.end(), offset,
+      [](std::uint64_t o, const std::pair<std::int64_t, std::uint64_t>& e) { return o < e.second; });
+  if (after != index_.begin())
+    times_ = index_times_[static_cast<std::size_t>(after - index_.begin()) - 1];
+}
+
+void Reader::Seek(const Place& place) {
+  next_ = place.offset;
+  times_ = place.times;
 }
 
 void Reader::SeekTime(std::int64_t time_ns) {

@@ -13,6 +13,9 @@
 #include <system_error>
 #include <vector>
 
+#include "capture/record_times.h"
+#include "fileio/file_io.h"
+
 namespace tarvel::capture {
 
 inline constexpr std::string_view kMagic{"TCAP\r\n\x1a\n", 8};
@@ -63,7 +66,7 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Creates the file and writes the header; false, with the system's reason (also in error()),
-  // when either fails, and then nothing is left open.
+  // when either fails, and then nothing is left open, nor a file without its header.
   bool Open(const std::filesystem::path& path, const Header& header, std::string* error);
   // Appends one record; times earlier than the last are written as the last.
   void Append(Direction direction, std::int64_t time_ns, std::span<const std::uint8_t> bytes);
@@ -103,7 +106,8 @@ class Writer {
 // begins; otherwise the walk's list stands in for it (index_rebuilt()). Damage ends the
 // records: a record with an unknown kind or a length past the end (or past the index) is where
 // the readable part stops (ends_early()).
-// Times that go backwards are read as the time before them.
+// Every time is read through RecordTimes (record_times.h): damaged times are mended there, and
+// the index, the duration and Next give the times as read, never falling.
 class Reader {
  public:
   Reader() = default;
@@ -132,6 +136,8 @@ class Reader {
   std::uint64_t file_size() const { return file_size_; }
   // The time of the last readable record.
   std::int64_t duration_ns() const { return duration_ns_; }
+  // The time (as read) of the first record whose time in the file was damaged, if one was.
+  std::optional<std::int64_t> times_damaged_at() const { return damaged_at_; }
   const std::vector<std::pair<std::int64_t, std::uint64_t>>& index() const { return index_; }
 
   // The next record; false at the end of the readable part.
@@ -139,8 +145,19 @@ class Reader {
   // Goes to the last index point at or before `time_ns` (the first record for earlier times);
   // the records from there are what Next gives.
   void SeekTime(std::int64_t time_ns);
-  // Goes to the record at `offset`, which must be one an index entry or a record gave.
+  // Goes to the record at `offset`, which must be one an index entry or a record gave. From an
+  // index entry the times read on as from the start; from another record they count on from
+  // the index entry before it.
   void SeekOffset(std::uint64_t offset);
+
+  // Where Next reads on, with what the times read so far leave for the next: going back there
+  // reads on exactly as from the start.
+  struct Place {
+    std::uint64_t offset = 0;
+    RecordTimes times;
+  };
+  Place place() const { return {next_, times_}; }
+  void Seek(const Place& place);
 
  private:
   using Index = std::vector<std::pair<std::int64_t, std::uint64_t>>;
@@ -157,17 +174,17 @@ class Reader {
   std::uint64_t records_end_ = 0;
   std::uint64_t records_limit_ = 0;
   std::uint64_t next_ = 0;
-  std::int64_t last_time_ = 0;
+  RecordTimes times_;  // of the records Next has read
   std::int64_t duration_ns_ = 0;
+  std::optional<std::int64_t> damaged_at_;
   bool index_rebuilt_ = false;
   std::vector<std::pair<std::int64_t, std::uint64_t>> index_;
   std::error_code system_error_;
+  std::vector<RecordTimes> index_times_;  // per index entry: the times before its record
 };
 
-// A file opened with fopen's `mode`; on Windows by its wide name, since the narrow one would be
-// read in the ANSI code page and miss names it cannot spell. Null when it cannot be opened.
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
-// Moves `file` to `offset`, also past 2 GiB (a long has 32 bits on Windows).
-bool SeekTo(std::FILE* file, std::uint64_t offset);
+// Capture files are opened and moved in as every file is (fileio/file_io.h).
+using fileio::OpenFile;
+using fileio::SeekTo;
 
 }  // namespace tarvel::capture

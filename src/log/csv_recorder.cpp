@@ -13,15 +13,6 @@ constexpr auto kWriteEvery = std::chrono::seconds(1);
 constexpr std::size_t kWriteSize = 64 * 1024;
 }  // namespace
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
-#ifdef _WIN32
-  std::wstring wide_mode(mode, mode + std::strlen(mode));
-  return _wfopen(path.c_str(), wide_mode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
-
 CsvRecorder::CsvRecorder(Clock clock) : clock_(std::move(clock)) {
   if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
   pending_.reserve(2 * kWriteSize);
@@ -108,15 +99,15 @@ void CsvRecorder::Flush() {
 void CsvRecorder::Write() {
   last_write_ = std::chrono::steady_clock::now();
   if (!file_ || pending_.empty()) return;
-  const std::size_t written = std::fwrite(pending_.data(), 1, pending_.size(), file_);
-  // A buffered stream (one handed to Start open) would otherwise report a failure only later.
-  if (written == pending_.size() && std::fflush(file_) == 0) {
+  // Flushed too: a buffered stream (one handed to Start open) would report a failure later.
+  const fileio::Written result = fileio::WriteAll(file_, pending_);
+  if (result.ok()) {
     pending_.clear();
     torn_row_ = false;
     return;
   }
-  const std::string reason = format::SystemErrorText(errno);
-  std::clearerr(file_);
+  const std::size_t written = result.bytes;
+  const std::string reason = format::SystemErrorText(result.error);
   // What did not fit is dropped: keeping it would grow without bound on a full disk. Only a
   // row the file now ends in the middle of is kept, to be completed first: the rows written
   // once there is room again would otherwise run on from it, one corrupt line.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "fileio/file_io.h"
 #include "link/reports.h"
 #include "log/csv_format.h"
 
@@ -74,6 +75,6 @@ class CsvRecorder {
 };
 
 // Opens a file by a path that may hold any characters (wide names on Windows).
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+using fileio::OpenFile;
 
 }  // namespace tarvel::csvlog

@@ -20,12 +20,14 @@ bool LineScanner::Open(const std::filesystem::path& path, std::string* error) {
     if (error) *error = format::SystemErrorText(EISDIR);
     return false;
   }
-  file_ = OpenFile(path, "rb");
-  if (!file_) {
-    if (error) *error = format::SystemErrorText(errno);
-    return false;
-  }
-  return true;
+  // Never a named pipe or a device: opening one could wait for ever.
+  std::string why;
+  errno = 0;
+  file_ = fileio::OpenForReading(path, &why);
+  if (file_) return true;
+  if (error)
+    *error = why == fileio::kNotARegularFile || errno == 0 ? why : format::SystemErrorText(errno);
+  return false;
 }
 
 void LineScanner::Close() {

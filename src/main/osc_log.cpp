@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStringDecoder>
 
+#include "fileio/file_io.h"
 #include "format/lenient_number.h"
 #include "log/play_line.h"
 #include "main/osc.h"
@@ -91,7 +92,9 @@ void OSC::opencsv_Click() {
   std::string reason;
   if (!log.Open(PathOf(file), &reason)) {
     Show_msg(QStringLiteral("打开AHRS数据日志文件: ") + Shown(file) +
-             QStringLiteral(" 打开失败！原因: ") + QString::fromStdString(reason));
+             QStringLiteral(" 打开失败！原因: ") +
+             (reason == fileio::kNotARegularFile ? platform::NotARegularFileReason()
+                                                 : QString::fromStdString(reason)));
     return;
   }
   Show_msg(QStringLiteral("打开AHRS数据日志文件: ") + Shown(file) + QStringLiteral(" 成功！"));

@@ -6,19 +6,17 @@
 // Besides playing it can pause, change speed (0 = as fast as the station takes them), seek to
 // a time and, while paused, step to the next or the previous good frame.
 //
-// Loading reads the stream once and keeps a point to start from every second of capture time
-// (and every 256 KiB of stream where the times stand still; at least 2 KiB apart).
-// Each point sums up everything before it: the last good frame of each TYPE (in stream order),
-// where the last good frame ended, and the bytes of a frame in progress. Seeking and stepping
-// back go to the point at or before the target: `rewound()` (the session resets its receiver,
-// the station its records), the point's frames and frame in progress, then the stream from the
-// point on, so the displays end up exactly as if played forward to there, at the cost of at
-// most a second (or 2 KiB) of stream. These deliveries come between `catchingUp(true)` and
+// Loading reads the stream once (capture::ReplayIndex): a point to start from every second of
+// capture time, each summing up everything before it. Seeking and stepping back go to the
+// point at or before the target: `rewound()` (the session resets its receiver, the station its
+// records), the point's frames and frame in progress, then the stream from the point on, so
+// the displays end up exactly as if played forward to there, at the cost of at most a second
+// (or 2 KiB) of stream. These deliveries come between `catchingUp(true)` and
 // `catchingUp(false)`: they were counted when first played.
 //
-// A capture's times are trusted as far as they are plausible: a record more than a day after
-// the one before it (or before it) is taken as coming right after it, and the first such place
-// is kept (`times_damaged_at()`) for the log.
+// A capture's damaged times are mended as every reader of captures mends them
+// (capture/record_times.h); where they went wrong first is kept (`times_damaged_at()`) for the
+// log.
 //
 // Commands cannot reach a recording: Write refuses them and says so through `commandRefused()`.
 
@@ -32,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/replay_index.h"
 #include "link/frame_receiver.h"
 #include "platform/serial_port.h"
 
@@ -42,9 +41,6 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
 
  public:
   using Clock = std::function<std::int64_t()>;  // steady nanoseconds
-
-  // A record further than this from the one before it has a damaged time.
-  static constexpr std::int64_t kLongestGapNs = 86'400'000'000'000;
 
   // `clock` paces the replay (empty: the steady clock).
   explicit ReplaySerialPort(Clock clock = {}, QObject* parent = nullptr);
@@ -59,24 +55,22 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   bool loaded() const { return source_ != nullptr; }
   const std::filesystem::path& file() const { return file_; }
 
-  std::int64_t duration_ns() const { return duration_ns_; }
+  std::int64_t duration_ns() const { return index_.duration_ns(); }
   std::int64_t position_ns() const { return position_ns_; }  // capture time reached
   bool finished() const { return finished_; }
   bool paused() const { return paused_; }
   double speed() const { return speed_; }
   // The capture time from which the capture's own times were not plausible, if they were not.
-  std::optional<std::int64_t> times_damaged_at() const { return damaged_at_; }
+  std::optional<std::int64_t> times_damaged_at() const { return index_.times_damaged_at(); }
   // Where a capture's readable records end when they stop early (a damaged or cut-off record),
   // with where they should have ended: everything before plays.
-  struct Truncation {
-    std::uint64_t records_end = 0, records_limit = 0;
-  };
+  using Truncation = capture::Truncation;
   std::optional<Truncation> truncated() const;
   // Bytes read from the file since loading (the load's own reading not counted): what seeking
   // and stepping cost.
-  std::uint64_t bytes_read() const { return bytes_read_; }
+  std::uint64_t bytes_read() const;
   // Memory the points take (their frames and frames in progress included).
-  std::size_t points_memory() const;
+  std::size_t points_memory() const { return index_.memory(); }
 
   void SetPaused(bool paused);
   void SetSpeed(double speed);  // 1 = as captured; 0 = as fast as possible
@@ -96,8 +90,6 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   // The capture header's line, or the one given for raw bytes.
   serial::LineSettings LineInUse() const override { return line_; }
 
-  class Source;  // where the bytes come from: a capture or a raw file
-
  signals:
   void rewound();  // bytes start again from an earlier point: reset the receiver and records
   void catchingUp(bool on);  // deliveries in between repeat what was delivered before
@@ -108,54 +100,31 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   bool ApplyLineSettings(const serial::LineSettings&) override { return true; }
 
  private:
-  struct Position {
-    std::uint64_t chunk = 0;  // where the chunk starts in its source
-    std::size_t byte = 0;     // bytes of it
-    auto operator<=>(const Position&) const = default;
-  };
-  struct Point {
-    std::int64_t time = 0;                    // capture time of its first chunk (the start: 0)
-    std::uint64_t chunk = 0;                  // its first chunk
-    std::optional<Position> last_end;         // where the last good frame before it ends
-    std::size_t frames = 0, frame_count = 0;  // frame_ids_[frames, +frame_count)
-    std::size_t lead = 0, lead_size = 0;      // lead_bytes_[lead, +lead_size)
-  };
-  class Survey;
+  using Position = capture::StreamPosition;
 
   void OnGoodFrame(link::FrameView) override { frame_seen_ = true; }
   void OnChecksumError() override {}
   void OnHeaderMissing() override {}
 
-  bool ReadChunk(std::int64_t* time_ns, std::uint64_t* at, std::vector<std::uint8_t>* bytes);
   bool LoadNext();
   Position Now() const;
-  std::size_t PointAtOrBefore(std::uint64_t chunk) const;
-  std::vector<Position> FrameEndsFrom(std::size_t point, Position until);
   void Put(std::span<const std::uint8_t> bytes);  // to the mirror and the session
   void Flush();
-  void Deliver(std::size_t count);     // the next `count` bytes of the current chunk
-  void SeekSource(std::size_t point);  // the source reads on from the point's first chunk
+  void Deliver(std::size_t count);  // the next `count` bytes of the current chunk
   void Restart(std::size_t point);
   void Rebase();
   void UpdateTimer();
   std::int64_t Target() const;
 
   Clock clock_;
-  std::unique_ptr<Source> source_;
+  std::unique_ptr<capture::ReplaySource> source_;
   std::filesystem::path file_;
   serial::LineSettings line_;
   QTimer timer_;
   link::FrameReceiver mirror_{*this};  // sees what the session sees: where frames end
 
-  // What loading learnt of the stream.
-  std::vector<Point> points_;
-  std::vector<std::uint32_t> frame_ids_;   // per point, its frames in stream order
-  std::vector<std::size_t> frame_starts_;  // frame i is frame_bytes_[starts[i], starts[i+1])
-  std::vector<std::uint8_t> frame_bytes_;  // whole frames, A5 5A to AA
-  std::vector<std::uint8_t> lead_bytes_;
-  std::int64_t duration_ns_ = 0;
-  std::optional<std::int64_t> damaged_at_;
-  std::uint64_t bytes_read_ = 0;
+  capture::ReplayIndex index_;  // what loading learnt of the stream
+  std::uint64_t read_at_load_ = 0;  // the source's bytes read by then
 
   bool open_ = false, paused_ = false, finished_ = false;
   double speed_ = 1;
@@ -163,8 +132,7 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   std::int64_t position_ns_ = 0;
   std::size_t from_point_ = 0;       // the point the chunks are read from
   bool have_chunk_ = false;          // a chunk has been read since the point
-  std::int64_t chunk_time_ = 0;      // the chunk's capture time, damage mended
-  std::int64_t chunk_raw_time_ = 0;  // as the file has it
+  std::int64_t chunk_time_ = 0;      // the chunk's capture time
   std::uint64_t chunk_at_ = 0;
   std::vector<std::uint8_t> chunk_, next_chunk_;
   std::size_t chunk_done_ = 0;

@@ -23,7 +23,12 @@ void SelectingSerialPort::Forward(SerialPort& backend) {
 
 void SelectingSerialPort::UseReplay(SerialPort* replay) {
   Close();
-  if (replay && replay != replay_) Forward(*replay);
+  if (replay != replay_) {
+    // A replay is forwarded only while it is chosen: choosing it again must not forward each
+    // of its bytes once more.
+    if (replay_) disconnect(replay_, nullptr, this, nullptr);
+    if (replay) Forward(*replay);
+  }
   replay_ = replay;
   active_ = replay_ ? replay_ : port().is_sim() ? &simulated_ : &real_;
 }

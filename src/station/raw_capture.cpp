@@ -89,6 +89,8 @@ bool RawCapture::SaveHistory(const std::filesystem::path& path, std::string* err
   if (writer.Open(path, HeaderNow(start), nullptr)) {
     writer.AppendEncoded(history_.Encoded(start));
     if (writer.Close()) return true;
+    // Part of the history is no saved history: nothing is left behind.
+    fileio::RemoveRegularFile(path);
   }
   if (error) *error = Reason(writer);
   return false;

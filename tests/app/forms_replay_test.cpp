@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <fstream>
 #include <set>
 
@@ -277,6 +278,25 @@ TEST_F(FormsReplayTest, DamagedTimesAreToldOnceAndTheReplayPlays) {
   replay_.Pump();
   EXPECT_FLOAT_EQ(forms_->station().telemetry.yaw, 9);
   EXPECT_EQ(osc().Text_msg->toPlainText().count(QStringLiteral("记录时间已损坏")), 1);
+}
+
+TEST_F(FormsReplayTest, TheSlidersEndIsTheLastRecord) {
+  const auto file = scratch_.path() / "odd.tcap";
+  {
+    capture::Writer writer;
+    ASSERT_TRUE(writer.Open(file, {}, nullptr));
+    for (int i = 0; i < 10; ++i) {  // half a millisecond past each 100 ms
+      link::ImuReport r;
+      r.yaw = static_cast<float>(i);
+      writer.Append(capture::Direction::kReceived, i * 100'000'000LL + 500'000,
+                    sim::EncodeCleanFrame(r));
+    }
+    ASSERT_TRUE(writer.Close());
+  }
+  Open(file);
+  QSlider* slider = forms_->find_replay_bar()->row_slider;
+  slider->setValue(slider->maximum());
+  EXPECT_FLOAT_EQ(forms_->station().telemetry.yaw, 9);
 }
 
 // A capture whose header is damaged is refused in the user's words; one cut off in the middle

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "capture/capture_file.h"
@@ -173,6 +174,39 @@ TEST_F(CaptureTest, TimesGoingBackwardsReadAsTheTimeBefore) {
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[1].time_ns, 5 * kSecond);
   EXPECT_EQ(records[2].time_ns, 6 * kSecond);
+}
+
+// Damaged times read by one rule (record_times.h), whoever reads: one bad time costs nothing,
+// a new base two records agree on is taken, and the first damage is told.
+TEST_F(CaptureTest, DamagedTimesReadByOneRule) {
+  constexpr std::int64_t kDay = 86'400 * kSecond;
+  const struct {
+    const char* name;
+    std::vector<std::int64_t> file, read;
+    std::optional<std::int64_t> damaged_at;
+  } kCases[] = {
+      {"whole", {1, 2, kDay + 2}, {1, 2, kDay + 2}, std::nullopt},
+      {"one time back", {5, 2, 6}, {5, 5, 6}, 5},
+      {"one time ahead", {1, 3 * kDay, 2, 3}, {1, 1, 2, 3}, 1},
+      {"far ahead first", {std::int64_t{1} << 62, 1, 2}, {0, 1, 2}, 0},
+      {"the clock set back", {5, 6, 1, 2}, {5, 6, 6, 7}, 6},
+      {"two days with nothing", {1, 2 * kDay, 2 * kDay + 4}, {1, 1, 5}, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = EncodeHeader({});
+    for (const std::int64_t time : c.file)
+      AppendRecord(bytes, Direction::kReceived, time, Bytes{1});
+    Replace(bytes);
+    Reader reader;
+    ASSERT_TRUE(reader.Open(file_, nullptr));
+    std::vector<std::int64_t> read;
+    for (const Record& r : ReadAll(reader))
+      read.push_back(r.time_ns);
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(reader.duration_ns(), c.read.back());
+    EXPECT_EQ(reader.times_damaged_at(), c.damaged_at);
+  }
 }
 
 TEST_F(CaptureTest, FilesThatAreNoCapturesAreRefusedWithAReason) {

@@ -13,6 +13,7 @@
 #include "capture/capture_file.h"
 #include "link/commands.h"
 #include "platform/replay_serial_port.h"
+#include "platform/selecting_serial_port.h"
 #include "sim/report_encoder.h"
 #include "station/station.h"
 #include "support/fake_serial_port.h"
@@ -156,6 +157,26 @@ TEST_F(ReplayTest, CommandsAreRefusedOnceAndNothingIsSent) {
   EXPECT_FALSE(station_.sender.Send(link::GyroZeroCommand()));
   EXPECT_EQ(refused.count(), 1);
   EXPECT_EQ(sent.count(), 0);
+}
+
+TEST_F(ReplayTest, EachReplayChosenAgainDeliversItsBytesOnce) {
+  test_support::FakeSerialPort real, simulated;
+  platform::SelectingSerialPort port(real, simulated);
+  qsizetype delivered = 0;
+  QObject::connect(&port, &platform::SerialPort::bytesReceived,
+                   [&](const QByteArray& bytes) { delivered += bytes.size(); });
+  for (int replay = 1; replay <= 3; ++replay) {
+    SCOPED_TRACE(replay);
+    delivered = 0;
+    ASSERT_TRUE(replay_.Load(file_, std::nullopt, nullptr));
+    port.UseReplay(&replay_);
+    port.Open();
+    replay_.SetSpeed(0);
+    replay_.Pump();
+    ASSERT_TRUE(replay_.finished());
+    EXPECT_EQ(delivered, 50 * static_cast<qsizetype>(ImuFrame(0).size()));
+    port.UseReplay(nullptr);
+  }
 }
 
 TEST_F(ReplayTest, RawBytesArePacedAtTheLineRateTheUserGives) {
@@ -381,7 +402,8 @@ TEST(ReplayStepBackTest, ReadsAboutASecondOfStreamWhateverLiesBefore) {
 }
 
 // Times no recording can have: the replay goes on, each such record right after the one
-// before it, and says where the times went wrong.
+// before it, the later ones counting on from the last good time, and says where the times
+// went wrong.
 TEST(ReplayTimesTest, ImplausibleTimesPlayRightAfterTheRecordBefore) {
   test_support::ScratchDir scratch("tarvel_replay_times_");
   constexpr std::int64_t kDay = 86'400'000'000'000;
@@ -391,23 +413,28 @@ TEST(ReplayTimesTest, ImplausibleTimesPlayRightAfterTheRecordBefore) {
     std::int64_t duration, damaged_at;
     std::size_t by_450ms;  // frames delivered after 450 ms at 1x
   };
-  std::vector<std::int64_t> far_first, gap, spike;
+  std::vector<std::int64_t> far_first, gap, spike, back, set_back;
   for (std::int64_t i = 0; i < 10; ++i) {
     far_first.push_back(i == 0 ? std::int64_t{1} << 62 : i * 100 * kMs);
     gap.push_back(i < 5 ? i * 100 * kMs : 2 * kDay + i * 100 * kMs);  // two days with nothing
-    spike.push_back(i == 5 ? 2 * kDay : i * 100 * kMs);  // read as 2 days from there on
+    spike.push_back(i == 5 ? 2 * kDay : i * 100 * kMs);
+    back.push_back(i == 5 ? 50 * kMs : i * 100 * kMs);
+    set_back.push_back(i < 5 ? i * 100 * kMs : (i - 5) * 100 * kMs);  // the clock set back
   }
-  for (const Case& c : {Case{"far future first", far_first, 0, 0, 10},
+  for (const Case& c : {Case{"far future first", far_first, 900 * kMs, 0, 5},
                         Case{"two days between", gap, 800 * kMs, 400 * kMs, 6},
-                        Case{"one time ahead", spike, 400 * kMs, 400 * kMs, 10}}) {
+                        Case{"one time ahead", spike, 900 * kMs, 400 * kMs, 6},
+                        Case{"one time back", back, 900 * kMs, 400 * kMs, 6},
+                        Case{"the clock set back", set_back, 800 * kMs, 400 * kMs, 6}}) {
     SCOPED_TRACE(c.name);
     const auto file = scratch.path() / "times.tcap";
     {
-      capture::Writer writer;
-      ASSERT_TRUE(writer.Open(file, {"115200,n,8,1", "SIM", 0}, nullptr));
+      // Written as damaged as it is (the writer would never let a time fall).
+      std::string bytes = capture::EncodeHeader({"115200,n,8,1", "SIM", 0});
       for (std::size_t i = 0; i < c.times.size(); ++i)
-        writer.Append(capture::Direction::kReceived, c.times[i], ImuFrame(static_cast<float>(i)));
-      ASSERT_TRUE(writer.Close());
+        capture::AppendRecord(bytes, capture::Direction::kReceived, c.times[i],
+                              ImuFrame(static_cast<float>(i)));
+      std::ofstream(file, std::ios::binary) << bytes;
     }
     std::int64_t now = 0;
     platform::ReplaySerialPort replay([&] { return now; });

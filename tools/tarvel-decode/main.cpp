@@ -55,6 +55,7 @@
 #include "capture_stats.h"
 #include "csv_capture.h"
 #include "event_lines.h"
+#include "options.h"
 #include "decode_json/json_lines.h"
 #include "link/frame_receiver.h"
 #include "serial/line_settings.h"
@@ -120,44 +121,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitInputFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitOutputFailed = 3;
-
-constexpr std::string_view kUsage =
-    "Usage: tarvel-decode [--stats [--line SETTINGS]] [FILE...]\n"
-    "       tarvel-decode --csv KIND [--start TIME] [--line SETTINGS] [FILE...]\n"
-    "       tarvel-decode --help | --version\n"
-    "\n"
-    "Decodes a raw capture of the board's serial line into JSON lines on standard output:\n"
-    "one object per good frame, checksum error and missing header, in stream order.\n"
-    "The FILEs are read one after another as a single stream; with no FILE, or where FILE\n"
-    "is -, standard input is read.\n"
-    "\n"
-    "A FILE is raw bytes, or a capture file (.tcap) as the station and tarvel-sim --capture\n"
-    "write them, recognised by its first bytes. Of a capture, the bytes received from the\n"
-    "board are decoded, and each line gets \"time_ns\": the capture time in nanoseconds of\n"
-    "the delivery that completed the event. Captures must be named files, not standard input.\n"
-    "\n"
-    "  --stats          print one JSON object for the whole stream instead: bytes, good\n"
-    "                   frames per TYPE, checksum errors, missing headers, short frames,\n"
-    "                   unknown TYPEs and the time the bytes take on the line\n"
-    "  --csv KIND       write the CSV log the station records instead, KIND attitude,\n"
-    "                   sensor or combined; each row is stamped with the time its frame\n"
-    "                   ended: the start plus the bytes up to its end at the line's rate\n"
-    "                   (of a capture file: its start plus the time of that delivery)\n"
-    "  --start TIME     local time of the capture's first byte, as 2026-12-10 12:00:00.000\n"
-    "                   (default: the end of the last input, its modification time or now\n"
-    "                   for standard input, minus the time all inputs take on the line;\n"
-    "                   a capture file's own start time)\n"
-    "  --line SETTINGS  the line for those times, as baud,parity,data,stop\n"
-    "                   (default 115200,n,8,1, or for --stats the line the first\n"
-    "                   capture file was recorded on; parity n, e, o, m or s)\n"
-    "  -h, --help       show this text and exit\n"
-    "  -v, --version    show the version and exit\n"
-    "  --               treat every later argument as a file name\n"
-    "\n"
-    "An input that cannot be read is reported and skipped; a frame cut by it is dropped.\n"
-    "\n"
-    "Exit status: 0 success; 1 an input could not be read (the others are still decoded);\n"
-    "2 usage error; 3 standard output could not be written.\n";
 
 // Writes all of `text`; false, with errno set, when the descriptor refuses it.
 bool WriteAll(int fd, std::string_view text) {
@@ -356,7 +319,7 @@ int OutputFailed() {
 
 int UsageError(std::string_view what, std::string_view why) {
   Complain(what, why);
-  WriteAll(kStderr, kUsage);
+  WriteAll(kStderr, Usage());
   return kExitUsage;
 }
 
@@ -442,89 +405,23 @@ TimePoint DefaultStart(const std::vector<std::string_view>& inputs,
 }
 
 int Run(int argc, char** argv) {
-  std::vector<std::string_view> inputs;
-  bool options_done = false;
-  bool stats = false;
-  std::optional<std::string_view> line_text, csv_text, start_text;
-  // "--name VALUE" or "--name=VALUE"; -1 when the value is missing (a usage error), 0 when
-  // `arg` is not that option.
-  int i = 1;
-  const auto take_value = [&](std::string_view arg, std::string_view name,
-                              std::optional<std::string_view>& value) {
-    if (arg == name) {
-      if (i + 1 == argc) return -1;
-      value = argv[++i];
-      return 1;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-      value = arg.substr(name.size() + 1);
-      return 1;
-    }
-    return 0;
-  };
-  for (; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options_done || arg.size() < 2 || arg.front() != '-') {
-      inputs.push_back(arg);
-      continue;
-    }
-    if (arg == "-h" || arg == "--help") {
-      return WriteAll(kStdout, kUsage) ? kExitOk : OutputFailed();
-    }
-    if (arg == "-v" || arg == "--version") {
-      return WriteAll(kStdout, "tarvel-decode " TARVEL_VERSION "\n") ? kExitOk : OutputFailed();
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    if (arg == "--stats") {
-      stats = true;
-      continue;
-    }
-    int taken = take_value(arg, "--line", line_text);
-    if (taken < 0) return UsageError(arg, "needs line settings such as 115200,n,8,1");
-    if (taken == 0) taken = take_value(arg, "--csv", csv_text);
-    if (taken < 0) return UsageError(arg, "needs a kind: attitude, sensor or combined");
-    if (taken == 0) taken = take_value(arg, "--start", start_text);
-    if (taken < 0) return UsageError(arg, "needs a time such as \"2026-12-10 12:00:00.000\"");
-    if (taken == 0) return UsageError(arg, "unknown option");
+  UsageProblem problem;
+  const std::optional<Options> parsed =
+      ParseOptions(std::vector<std::string_view>(argv + 1, argv + argc), problem);
+  if (!parsed) return UsageError(problem.what, problem.why);
+  if (parsed->help) return WriteAll(kStdout, Usage()) ? kExitOk : OutputFailed();
+  if (parsed->version) {
+    return WriteAll(kStdout, "tarvel-decode " TARVEL_VERSION "\n") ? kExitOk : OutputFailed();
   }
-  if (inputs.empty()) inputs.push_back("-");
-
-  std::optional<std::int16_t> csv_kind;
-  if (csv_text) {
-    if (stats) return UsageError("--csv", "does not go with --stats");
-    csv_kind = CsvKindFromText(*csv_text);
-    if (!csv_kind) {
-      return UsageError("--csv " + std::string(*csv_text),
-                        "not a kind: attitude, sensor or combined");
-    }
-  }
-  std::optional<TimePoint> start;
-  if (start_text) {
-    if (!csv_kind) return UsageError("--start", "only goes with --csv");
-    start = ParseLocalTime(*start_text);
-    if (!start) {
-      return UsageError("--start " + std::string(*start_text),
-                        "not a local time such as \"2026-12-10 12:00:00.000\"");
-    }
-  }
-  serial::LineSettings line;
-  if (line_text) {
-    if (!stats && !csv_kind) return UsageError("--line", "only goes with --stats or --csv");
-    const std::optional<serial::LineSettings> parsed = serial::LineSettings::FromText(*line_text);
-    if (!parsed) {
-      return UsageError("--line " + std::string(*line_text),
-                        "not line settings such as 115200,n,8,1");
-    }
-    line = *parsed;
-  }
+  const std::vector<std::string_view>& inputs = parsed->inputs;
+  const std::optional<std::int16_t>& csv_kind = parsed->csv_kind;
+  const std::optional<TimePoint>& start = parsed->start;
+  const serial::LineSettings& line = parsed->line;
   std::optional<serial::LineSettings> stats_line;
-  if (stats) stats_line = line;
+  if (parsed->stats) stats_line = line;
 
-    // Write errors come back as EPIPE instead of killing the process, so they are reported
-    // through the exit status like any other output failure. (Windows has no such signal.)
+  // Write errors come back as EPIPE instead of killing the process, so they are reported
+  // through the exit status like any other output failure. (Windows has no such signal.)
 #ifdef SIGPIPE
   signal(SIGPIPE, SIG_IGN);
 #endif
@@ -539,7 +436,7 @@ int Run(int argc, char** argv) {
     csv.emplace(*csv_kind, line, start ? *start : DefaultStart(inputs, line, spool));
   }
 
-  Decoder decoder(stats_line, line_text.has_value(), csv ? &*csv : nullptr, start);
+  Decoder decoder(stats_line, parsed->line_given, csv ? &*csv : nullptr, start);
   if (csv && csv->write_failed()) {  // the title lines could not be written
     errno = csv->write_errno();
     return OutputFailed();
