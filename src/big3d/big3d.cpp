@@ -71,7 +71,7 @@ void big3D::EnsureLoaded() {
     QString line = QStringLiteral("3D显示：无法启动 OpenGL 2.1，不能绘制模型");
     if (!Picture1->failure().isEmpty())
       line += QStringLiteral("（") + Picture1->failure() + QStringLiteral("）");
-    station_.sender.Tell(line);
+    station_.log.Post(line);
   }
   InitGeometry();
   Timer1.SetInterval(kLoadInterval);
@@ -106,7 +106,7 @@ bool big3D::InitGeometry() {
   }
   model_from_file = load.ok;
   if (!load.ok) {
-    station_.sender.Tell(QStringLiteral("3D显示：无法载入 ") + failed_file + QStringLiteral("（") +
+    station_.log.Post(QStringLiteral("3D显示：无法载入 ") + failed_file + QStringLiteral("（") +
                          why + QStringLiteral("），改为显示内置的电路板模型"));
     load.model = BuiltInBoard();
     images.clear();

@@ -236,7 +236,7 @@ void CommSet::Com_set_O_Click() {
   // 6-8
   const QString caption = QStringLiteral("当前端口设置:") + Bracket();
   setWindowTitle(caption);
-  station_.sender.Tell(caption);
+  station_.log.Post(caption);
   hide();
 }
 

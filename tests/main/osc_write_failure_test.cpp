@@ -12,14 +12,14 @@ namespace {
 
 TEST_F(OscRawTest, AFailingDiskIsReportedOnceAndCsvRecordingGoesOn) {
   files_.answers << QStringLiteral("/dev/full");
-  osc_->recorder.writewath = 1;
+  station().recorder.writewath = 1;
   osc_->savefi();
   for (int i = 0; i < 3; ++i) {
     Deliver(ImuFrame(1));
-    osc_->recorder.Flush();
+    station().recorder.Flush();
   }
   EXPECT_EQ(LogLines().filter("AHRS数据日志文件写入失败").size(), 1);
-  EXPECT_TRUE(osc_->recorder.log_recording);
+  EXPECT_TRUE(station().recorder.log_recording);
 }
 
 TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {
