@@ -128,7 +128,7 @@ void ApplyCommandLine(main_window::OSC& osc, const CommandLine& options,
       [&osc, options, replay = std::move(replay)] {
         if (options.port) {
           osc.MSComm.SetPort(*options.port);
-          osc.Show_msg(QStringLiteral("本次运行使用命令行指定的端口: ") +
+          osc.station.log.Post(QStringLiteral("本次运行使用命令行指定的端口: ") +
                        QString::fromStdString(options.port->DisplayName()));
         }
         if (!options.replay.isEmpty() && replay) replay(options.replay);

@@ -14,6 +14,7 @@
 #include "log/playback_bar.h"
 #include "log/savewacth.h"
 #include "main/osc.h"
+#include "platform/file_reason.h"
 #include "platform/replay_serial_port.h"
 #include "platform/serial_port.h"
 #include "settings/comm_set.h"
@@ -54,7 +55,7 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       }),
       savewacth_([this] {
         return std::make_unique<csvlog::savewacth>([this](int kind) {
-          osc().recorder.writewath = static_cast<std::int16_t>(kind);
+          station_.recorder.writewath = static_cast<std::int16_t>(kind);
           osc().savefi();
         });
       }),
@@ -77,6 +78,16 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       optical_flow_([this] { return std::make_unique<windows::Optical_Flow>(*pointer_); }) {
   ConnectConsoleReports();
   ConnectReplay();
+  // The playback bar comes with a CSV playback and goes with it.
+  QObject::connect(&station_.player, &csvlog::CsvPlayer::runningChanged, &station_.session,
+                   [this](bool running) {
+                     if (running) {
+                       playback_bar().show();
+                       playback_bar().Refresh();
+                     } else if (csvlog::PlaybackBar* bar = playback_bar_.find()) {
+                       bar->close();
+                     }
+                   });
   // Every optical-flow sample goes to its window, made (hidden) for it if need be.
   QObject::connect(&station_.session, &station::LinkSession::flowFrame, &station_.session,
                    [this](const link::FlowReport& r) { optical_flow().Decode_Flow(r); });
@@ -99,14 +110,6 @@ main_window::OSC& Forms::osc() {
       dataview_set().view_set_init(QString::fromStdString(format::DecimalText(r.GYRO_Resolution)),
                                    QString::fromStdString(format::DecimalText(r.ACC_Resolution)));
       ShowWindow(dataview_set());
-    };
-    osc_->playback_running = [this](bool running) {
-      if (running) {
-        playback_bar().show();
-        playback_bar().Refresh();
-      } else if (csvlog::PlaybackBar* bar = playback_bar_.find()) {
-        bar->close();
-      }
     };
     osc_->show_big3D = [this] { big3D().Open(); };
     osc_->open_replay = [this] { OpenReplay(); };
@@ -143,32 +146,18 @@ settings::dataview_set& Forms::dataview_set() {
 }
 
 std::unique_ptr<csvlog::PlaybackBar> Forms::MakePlaybackBar() {
-  auto bar = std::make_unique<csvlog::PlaybackBar>(
-      [this] {
-        const main_window::OSC& w = osc();
-        csvlog::PlaybackState s;
-        s.active = w.playback_active();
-        s.file = QString::fromStdU16String(w.playback.path().u16string());
-        s.position = w.play_line_count;
-        s.reach = w.playback.rows_indexed();
-        const QString total = w.playback.index_done()
-                                  ? QString::number(s.reach)
-                                  : QString::number(s.reach) + QStringLiteral("+（正在建立索引）");
-        s.where = QStringLiteral("第 %1 行 / 共 %2 行").arg(s.position).arg(total);
-        s.paused = w.playback_paused();
-        s.speed = w.playback_speed();
-        return s;
-      },
-      csvlog::CsvPlaybackOptions());
+  csvlog::CsvPlayer* player = &station_.player;
+  auto bar = std::make_unique<csvlog::PlaybackBar>([player] { return player->State(); },
+                                                   csvlog::CsvPlaybackOptions());
+  using csvlog::CsvPlayer;
   using csvlog::PlaybackBar;
-  main_window::OSC* w = &osc();
-  QObject::connect(bar.get(), &PlaybackBar::pauseRequested, w, &main_window::OSC::PausePlayback);
-  QObject::connect(bar.get(), &PlaybackBar::speedChosen, w, &main_window::OSC::SetPlaybackSpeed);
-  QObject::connect(bar.get(), &PlaybackBar::jumpRequested, w, &main_window::OSC::JumpToRow);
-  QObject::connect(bar.get(), &PlaybackBar::stepRequested, w, &main_window::OSC::StepRow);
+  QObject::connect(bar.get(), &PlaybackBar::pauseRequested, player, &CsvPlayer::Pause);
+  QObject::connect(bar.get(), &PlaybackBar::speedChosen, player, &CsvPlayer::SetSpeed);
+  QObject::connect(bar.get(), &PlaybackBar::jumpRequested, player, &CsvPlayer::JumpToRow);
+  QObject::connect(bar.get(), &PlaybackBar::stepRequested, player, &CsvPlayer::StepRow);
   // Nothing could resume a playback paused once its bar is gone: closing the bar resumes it.
-  QObject::connect(bar.get(), &PlaybackBar::closed, w, [w] {
-    if (w->playback_paused()) w->PausePlayback(false);
+  QObject::connect(bar.get(), &PlaybackBar::closed, player, [player] {
+    if (player->paused()) player->Pause(false);
   });
   return bar;
 }
@@ -232,15 +221,14 @@ void Forms::ConnectReplay() {
   using platform::ReplaySerialPort;
   station_.FollowReplay(*replay_);
   QObject::connect(replay_, &ReplaySerialPort::commandRefused, &station_.session,
-                   [this] { osc().Show_msg(QStringLiteral("正在回放原始数据，命令不会发送。")); });
+                   [this] { station_.log.Post(QStringLiteral("正在回放原始数据，命令不会发送。")); });
   QObject::connect(replay_, &ReplaySerialPort::finishedPlaying, &station_.session,
-                   [this] { osc().Show_msg(QStringLiteral("原始数据回放完毕")); });
+                   [this] { station_.log.Post(QStringLiteral("原始数据回放完毕")); });
 }
 
 void Forms::OpenReplay() {
-  main_window::OSC& w = osc();
   if (!replay_ || !use_replay_) {
-    w.Show_msg(QStringLiteral("本程序不能回放原始数据"));
+    station_.log.Post(QStringLiteral("本程序不能回放原始数据"));
     return;
   }
   const QString file =
@@ -252,7 +240,7 @@ void Forms::OpenReplay() {
 void Forms::OpenReplayFile(const QString& file) {
   main_window::OSC& w = osc();
   if (!replay_ || !use_replay_) {
-    w.Show_msg(QStringLiteral("本程序不能回放原始数据"));
+    station_.log.Post(QStringLiteral("本程序不能回放原始数据"));
     return;
   }
   const std::filesystem::path path(file.toStdU16String());
@@ -263,8 +251,8 @@ void Forms::OpenReplayFile(const QString& file) {
   // Never a named pipe or a device: opening one for reading could wait for ever.
   std::FILE* in = fileio::OpenForReading(path, &reason);
   if (!in && reason == fileio::kNotARegularFile) {
-    w.Show_msg(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") +
-               platform::NotARegularFileReason());
+    station_.log.Post(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") +
+                      platform::FileReasonText(reason));
     return;
   }
   const bool readable = in != nullptr;
@@ -286,7 +274,7 @@ void Forms::OpenReplayFile(const QString& file) {
     if (text.isEmpty()) return;
     raw_line = serial::LineSettings::FromText(text.toStdString());
     if (!raw_line) {
-      w.Show_msg(QStringLiteral("线路设置无效: ") + text);
+      station_.log.Post(QStringLiteral("线路设置无效: ") + text);
       return;
     }
   }
@@ -295,24 +283,23 @@ void Forms::OpenReplayFile(const QString& file) {
     const QString why = reason == capture::kNotACapture ? QStringLiteral("不是原始数据记录文件")
                         : reason == capture::kHeaderDamaged
                             ? QStringLiteral("原始数据记录的文件头已损坏")
-                        : reason == fileio::kNotARegularFile ? platform::NotARegularFileReason()
-                                                             : QString::fromStdString(reason);
-    w.Show_msg(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") + why);
+                            : platform::FileReasonText(reason);
+    station_.log.Post(QStringLiteral("回放原始数据失败: ") + file + QStringLiteral(" 原因: ") + why);
     return;
   }
   w.ClosePort();
   use_replay_(true);
   replaying_ = true;
-  w.Show_msg(QStringLiteral("回放原始数据: ") + file);
+  station_.log.Post(QStringLiteral("回放原始数据: ") + file);
   if (const auto cut = replay_->truncated()) {
-    w.Show_msg(
+    station_.log.Post(
         QStringLiteral("原始数据记录在第 %1 字节处损坏或中断（应到第 %2 字节），只能回放前 %3 s")
             .arg(cut->records_end)
             .arg(cut->records_limit)
             .arg(static_cast<double>(cut->readable_ns) / 1e9, 0, 'f', 3));
   }
   if (const auto damaged = replay_->times_damaged_at()) {
-    w.Show_msg(
+    station_.log.Post(
         QStringLiteral("原始数据中 %1 s 处的记录时间已损坏，此后时间不合理的记录紧接前一条回放")
             .arg(static_cast<double>(*damaged) / 1e9, 0, 'f', 3));
   }
@@ -332,7 +319,7 @@ void Forms::EndReplay() {
   if (w.MSComm.IsOpen()) station_.session.ClosePort();
   use_replay_(false);
   replay_->Unload();
-  w.Show_msg(QStringLiteral("原始数据回放结束"));
+  station_.log.Post(QStringLiteral("原始数据回放结束"));
 }
 
 std::unique_ptr<csvlog::PlaybackBar> Forms::MakeReplayBar() {

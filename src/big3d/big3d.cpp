@@ -123,7 +123,7 @@ void big3D::EnsureLoaded() {
     QString line = QStringLiteral("3D显示：无法启动 OpenGL 2.1，不能绘制模型");
     if (!Picture1->failure().isEmpty())
       line += QStringLiteral("（") + Picture1->failure() + QStringLiteral("）");
-    station_.sender.Tell(line);
+    station_.log.Post(line);
   }
   StartGeometry();
   Timer1.SetInterval(kLoadInterval);
@@ -200,7 +200,7 @@ void big3D::TakeGeometry() {
   loader->deleteLater();
   model_from_file = g.load.ok;
   for (const QString& line : g.log)
-    station_.sender.Tell(line);
+    station_.log.Post(line);
   Picture1->SetModel(std::move(g.load.model), std::move(g.images));
 }
 

@@ -72,8 +72,8 @@ void hmc5883_calib::Timer1_Tick() {
   Label9->setText(QStringLiteral("max_hz:") + Value(e.max_hz));
 }
 
-void hmc5883_calib::AddSample(const link::MotionReport& m) {
-  if (!isVisible() || station_.session.catching_up()) return;  // not a replay's repeats
+void hmc5883_calib::AddSample(const link::MotionReport& m, station::Delivery how) {
+  if (!isVisible() || how != station::Delivery::kLive) return;  // not a replay's repeats
   samples_.push_back(
       {static_cast<double>(m.mag_x), static_cast<double>(m.mag_y), static_cast<double>(m.mag_z)});
   gravity_.push_back(
@@ -125,7 +125,7 @@ void hmc5883_calib::Command1_Click() {
   // With the port closed nothing reaches the board: hiding the window would look like a
   // saved calibration, so say so and leave it open.
   if (!station_.sender.SendLogged(link::MagSaveCommand(), QStringLiteral("保存磁力标定数据"))) {
-    station_.sender.Tell(QStringLiteral("串口没有打开，磁力计标定没有保存"));
+    station_.log.Post(QStringLiteral("串口没有打开，磁力计标定没有保存"));
     return;
   }
   hide();
@@ -145,7 +145,7 @@ void hmc5883_calib::Command2_Click() {
                       static_cast<qint64>(text.size()) &&
                   file.flush();
   file.close();
-  station_.sender.Tell(
+  station_.log.Post(
       ok ? QStringLiteral("磁力计样本已保存：%1（%2 个）").arg(path).arg(samples_.size())
          : QStringLiteral("磁力计样本保存失败：%1").arg(path));
 }

@@ -66,7 +66,8 @@ class hmc5883_calib : public QWidget {
   void Command2_Click();  // "保存样本"
   void Analysis_Tick();   // the quality panel
   // Adds one sensor frame's readings to the session (while visible).
-  void AddSample(const link::MotionReport& motion);
+  void AddSample(const link::MotionReport& motion,
+                 station::Delivery how = station::Delivery::kLive);
 
   const std::vector<magfit::Vec3>& samples() const { return samples_; }
   const magfit::Analysis& analysis() const { return analysis_; }

@@ -79,7 +79,7 @@ void FlyPID::Send_writePID(std::uint8_t loop) {
   const auto d = link::PidGainFromText(c.d->text().toStdString());
   if (!p || !i || !d) {
     // An infinite gain would reach the flight controller as a real command; refuse the loop.
-    station_.sender.Tell(QString::fromUtf8(kLoopNames[loop - 1]) +
+    station_.log.Post(QString::fromUtf8(kLoopNames[loop - 1]) +
                          QStringLiteral(" 参数超出范围,未发送"));
     return;
   }

@@ -32,25 +32,42 @@ bool CsvRecorder::Start(const std::filesystem::path& path, double acc_resolution
   }
   // The rows go through our own buffer; the file's would only copy them once more.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  Begin(file, true, acc_resolution, gyro_resolution);
+  // The title and the resolution line reach the disk now or there is no recording: on a disk
+  // that is full already the file would otherwise get rows without them once room came back.
+  const std::string header = Header(acc_resolution, gyro_resolution);
+  if (std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
+      std::fflush(file) != 0) {
+    if (error) *error = std::strerror(errno);
+    std::fclose(file);
+    // What was created is removed, as nothing else would; never a device or a pipe.
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    return false;
+  }
+  Begin(file, true);
   return true;
 }
 
 void CsvRecorder::Start(std::FILE* file, double acc_resolution, double gyro_resolution) {
   Stop();
-  Begin(file, false, acc_resolution, gyro_resolution);
+  Begin(file, false);
+  pending_ = Header(acc_resolution, gyro_resolution);
+  Write();
 }
 
-void CsvRecorder::Begin(std::FILE* file, bool owns_file, double acc_resolution,
-                        double gyro_resolution) {
+std::string CsvRecorder::Header(double acc_resolution, double gyro_resolution) const {
+  return EncodeForFile(std::string(TitleLine(writewath)) + "\r\n" +
+                       ResolutionLine(acc_resolution, gyro_resolution) + "\r\n");
+}
+
+void CsvRecorder::Begin(std::FILE* file, bool owns_file) {
   file_ = file;
   owns_file_ = owns_file;
   failure_reported_ = false;
   torn_row_ = false;
   log_recording = true;
-  pending_ = EncodeForFile(std::string(TitleLine(writewath)) + "\r\n" +
-                           ResolutionLine(acc_resolution, gyro_resolution) + "\r\n");
-  Write();
+  pending_.clear();
+  last_write_ = std::chrono::steady_clock::now();
 }
 
 void CsvRecorder::Stop() {

@@ -41,7 +41,8 @@ class CsvRecorder {
 
   // Creates (or replaces) `path`, writes the title of `writewath` and the resolution line and
   // starts recording. An earlier file is closed first. False, with the reason, when the file
-  // cannot be created: nothing is recording then.
+  // cannot be created or those two lines cannot be written (a full disk): nothing is recording
+  // then, and a file made here is removed again.
   bool Start(const std::filesystem::path& path, double acc_resolution, double gyro_resolution,
              std::string* error);
   // Starts recording into `file`, already open for binary writing (tarvel-decode's standard
@@ -60,7 +61,9 @@ class CsvRecorder {
   void Flush();
 
  private:
-  void Begin(std::FILE* file, bool owns_file, double acc_resolution, double gyro_resolution);
+  // The title of `writewath` and the resolution line, as the file holds them.
+  std::string Header(double acc_resolution, double gyro_resolution) const;
+  void Begin(std::FILE* file, bool owns_file);
   void EndRow();
   void Write();
 

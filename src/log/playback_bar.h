@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/playback_state.h"
 #include "platform/timer.h"
 
 class QComboBox;
@@ -20,16 +21,6 @@ class QPushButton;
 class QSlider;
 
 namespace tarvel::csvlog {
-
-struct PlaybackState {
-  bool active = false;       // something is open for playing
-  QString file;              // its path
-  std::int64_t position = 0;  // where it stands: the row shown last, or milliseconds
-  std::int64_t reach = 0;     // how far the slider reaches (rows indexed, or the length)
-  QString where;              // the position as the bar shows it ("第 3 行 / 共 90 行")
-  bool paused = false;
-  double speed = 1;
-};
 
 // What differs between the kinds of playback.
 struct PlaybackBarOptions {

@@ -55,12 +55,6 @@ OSC::OSC(station::Station& shared, std::filesystem::path ini_path, platform::Fil
   ConnectSession();
   // Creation presets; the rest waits for startup_init once the window is up.
   station.resolutions = {settings::kDefaultAccResolution, settings::kDefaultGyroResolution};
-  recorder.writewath = 0;
-  recorder.log_recording = false;
-  recorder.on_write_failure = [this](const std::string& reason) {
-    Show_msg(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromStdString(reason) +
-             QStringLiteral("，之后的数据仍会尝试写入"));
-  };
   Timer6.SetEnabled(true);  // fires once at start-up and leaves the refresh idle
   Timer_Getdata.SetEnabled(true);
 }
@@ -83,8 +77,10 @@ void OSC::ConnectSignals() {
   connect(&LED_Time, &platform::Timer::tick, this, &OSC::LED_Time_Tick);
   connect(&Timer2, &platform::Timer::tick, this, &OSC::Timer2_Tick);
   connect(&Timer3, &platform::Timer::tick, this, &OSC::Timer3_Tick);
-  connect(&Timer5, &platform::Timer::tick, this, &OSC::Timer5_Tick);
-  connect(&log_flush, &platform::Timer::tick, this, [this] { recorder.Flush(); });
+  connect(&station.player, &csvlog::CsvPlayer::rowPlayed, this, &OSC::ShowPlayedRow);
+  connect(&station.player, &csvlog::CsvPlayer::runningChanged, this, [this](bool running) {
+    if (running) Label1->show();
+  });
 }
 
 // ---------------------------------------------------------------- message log and lamps
@@ -147,25 +143,15 @@ void OSC::ConnectSession() {
   connect(session, &station::LinkSession::frameReceived, this, &OSC::OnFrameReceived);
   connect(session, &station::LinkSession::imuFrame, this, &OSC::Decode_IMU);
   connect(session, &station::LinkSession::motionFrame, this, &OSC::Decode_Motion);
-  // The recorder's row steps, after the decoders.
-  // A replay catching up delivers frames again: they keep the sensor part of combined rows
-  // current, but no row is written twice.
-  connect(session, &station::LinkSession::imuFrame, this, [this](const link::ImuReport& imu) {
-    if (!station.session.catching_up()) recorder.OnImu(imu);
-  });
-  connect(session, &station::LinkSession::motionFrame, this,
-          [this](const link::MotionReport& motion) {
-            recorder.OnMotion(motion, !station.session.catching_up());
-          });
   connect(session, &station::LinkSession::checksumError, this, &OSC::OnChecksumError);
   connect(session, &station::LinkSession::headerMissing, this, &OSC::OnHeaderMissing);
   connect(session, &station::LinkSession::overflowed, this, &OSC::OnOverflow);
   connect(session, &station::LinkSession::deviceLost, this, &OSC::OnDeviceLost);
   connect(session, &station::LinkSession::portClosed, this, &OSC::ArmStatusReport);
-  connect(&station.sender, &station::CommandSender::message, this, &OSC::Show_msg);
+  connect(&station.log, &station::MessageLog::posted, this, &OSC::Show_msg);
   connect(&station.sender, &station::CommandSender::sent, this, &OSC::Send_LedON);
   connect(&station.raw, &station::RawCapture::recordingFailed, this, [this](const QString& why) {
-    Show_msg(QStringLiteral("原始数据写入失败: ") + why + QStringLiteral("，记录仍在继续"));
+    Post(QStringLiteral("原始数据写入失败: ") + why + QStringLiteral("，记录仍在继续"));
   });
   ConnectReconnect();
 }
@@ -176,24 +162,24 @@ void OSC::OnFrameReceived() {
 }
 
 void OSC::OnOverflow() {
-  Show_msg(QStringLiteral("缓冲区 溢出!"));
+  Post(QStringLiteral("缓冲区 溢出!"));
 }
 
 void OSC::OnDeviceLost(const QString& reason) {
   // The port is already closed; the session's close path follows and arms the status report,
   // which then shows the closed port.
-  Show_msg(QStringLiteral("串口设备 %1 已断开 (%2),端口已关闭").arg(PortDisplayName(), reason));
+  Post(QStringLiteral("串口设备 %1 已断开 (%2),端口已关闭").arg(PortDisplayName(), reason));
 }
 
 void OSC::OnChecksumError() {
-  Show_msg(QStringLiteral("校验失败,数据包中存在误码字节,请检查连接线或更换转接器."));
+  Post(QStringLiteral("校验失败,数据包中存在误码字节,请检查连接线或更换转接器."));
 }
 
 void OSC::OnHeaderMissing() {
-  Show_msg(QStringLiteral("接收到的数据中,没有找到帧头 A5 5A .可能原因:"));
-  Show_msg(QStringLiteral("1. 数据没有按协议发送,相关的协议说明，见本软件的压缩包内"));
-  Show_msg(QStringLiteral("2. 选择错误的端口 或者错误的波特率"));
-  Show_msg(QStringLiteral("3. 数据转换电路异常,不能可靠传送数据"));
+  Post(QStringLiteral("接收到的数据中,没有找到帧头 A5 5A .可能原因:"));
+  Post(QStringLiteral("1. 数据没有按协议发送,相关的协议说明，见本软件的压缩包内"));
+  Post(QStringLiteral("2. 选择错误的端口 或者错误的波特率"));
+  Post(QStringLiteral("3. 数据转换电路异常,不能可靠传送数据"));
 }
 
 // The telemetry record has been filled by the station before these run.
@@ -345,13 +331,13 @@ void OSC::iSwitchLedX1_Switched() {
   if (!MSComm.IsOpen()) {
     MSComm.Open();  // a missing or busy port stays closed; the status report tells
     station.reconnect.RememberDevice();
-    Show_msg(QStringLiteral("正在打开端口 ..."));
+    Post(QStringLiteral("正在打开端口 ..."));
     station.session.port_open_requested = true;
     Label1->hide();
     ArmStatusReport();
     ResetReceiver();
   } else {
-    Show_msg(QStringLiteral("断开连接 ..."));
+    Post(QStringLiteral("断开连接 ..."));
     station.session.ClosePort();
   }
 }
@@ -370,15 +356,15 @@ void OSC::Timer4_Tick() {
   if (MSComm.IsOpen()) {
     iSwitchLedX1->SetCaption(QStringLiteral("端口已打开"));
     port_settings_text = MSComm.SettingsText();
-    Show_msg(name + QStringLiteral("--") + port_settings_text);
-    Show_msg(QStringLiteral("端口打开成功 ..."));
+    Post(name + QStringLiteral("--") + port_settings_text);
+    Post(QStringLiteral("端口打开成功 ..."));
     iSwitchLedX1->SetLedActive(true);
   } else {
     iSwitchLedX1->SetCaption(QStringLiteral("端口已关闭"));
     if (station.session.port_open_requested) {
       ShowOpenFailure();
     } else {
-      Show_msg(QStringLiteral("已关闭 ") + name + QStringLiteral(" 端口"));
+      Post(QStringLiteral("已关闭 ") + name + QStringLiteral(" 端口"));
     }
     iSwitchLedX1->SetLedActive(false);
   }
@@ -389,17 +375,17 @@ void OSC::ShowOpenFailure() {
   // The device's own name: a numbered port is /dev/ttyS0 on Linux, not "COM1".
   const QString name =
       MSComm.IsReplay() ? PortDisplayName() : QString::fromStdString(MSComm.port().SystemName());
-  Show_msg(QStringLiteral("端口打开失败 ...可能原因:"));
-  Show_msg(QStringLiteral("1. ") + name + QStringLiteral(" 不存在"));
-  Show_msg(QStringLiteral("2. ") + name + QStringLiteral(" 已被其他的程序占用"));
+  Post(QStringLiteral("端口打开失败 ...可能原因:"));
+  Post(QStringLiteral("1. ") + name + QStringLiteral(" 不存在"));
+  Post(QStringLiteral("2. ") + name + QStringLiteral(" 已被其他的程序占用"));
   const std::error_code why = MSComm.OpenError();
   if (!why) return;
-  Show_msg(QStringLiteral("系统给出的原因: ") +
+  Post(QStringLiteral("系统给出的原因: ") +
            QString::fromStdString(format::SystemErrorText(why)));
 #ifndef Q_OS_WIN
   // Serial devices belong to the group dialout, which a new user is not in.
   if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted) {
-    Show_msg(
+    Post(
         QStringLiteral("请把当前用户加入 dialout 组: sudo usermod -aG dialout $USER ，"
                        "然后注销并重新登录"));
   }
@@ -411,7 +397,7 @@ void OSC::ClosePort() {
   // settings want it to stay closed until the user opens it.
   if (station.reconnect.StopWaiting()) return;
   if (!MSComm.IsOpen()) return;
-  Show_msg(QStringLiteral("断开连接 ..."));
+  Post(QStringLiteral("断开连接 ..."));
   station.session.ClosePort();
 }
 
@@ -423,7 +409,7 @@ void OSC::Timer_Getdata_Tick() {
 }
 
 void OSC::startup_init() {
-  recorder.motion_csv_part = csvlog::kNoSensorText;
+  station.recorder.motion_csv_part = csvlog::kNoSensorText;
   station.session.ResetHeaderWatchdog();
   MSComm.DiscardBuffers();
   Timer1.SetEnabled(true);
@@ -451,30 +437,30 @@ void OSC::startup_init() {
   Label33->setText(QStringLiteral("GY: ") + zero + QStringLiteral(" dps"));
   Label34->setText(QStringLiteral("GZ: ") + zero + QStringLiteral(" dps"));
 
-  Show_msg(QStringLiteral("AHRS Voranta Flight V2.8 启动成功!"));
-  Show_msg(QStringLiteral("--------    开始    --------"));
-  Show_msg(QStringLiteral("--1. 检查串口设备是否正确 --"));
-  Show_msg(QStringLiteral("--2. 点击 打开端口按钮接收数据"));
-  Show_msg(QStringLiteral("--") + QLatin1String(station::kShopAddress) + QStringLiteral("--"));
-  Show_msg(QStringLiteral("最新版本的软件 到") + QLatin1String(station::kSiteHost) +
+  Post(QStringLiteral("AHRS Voranta Flight V2.8 启动成功!"));
+  Post(QStringLiteral("--------    开始    --------"));
+  Post(QStringLiteral("--1. 检查串口设备是否正确 --"));
+  Post(QStringLiteral("--2. 点击 打开端口按钮接收数据"));
+  Post(QStringLiteral("--") + QLatin1String(station::kShopAddress) + QStringLiteral("--"));
+  Post(QStringLiteral("最新版本的软件 到") + QLatin1String(station::kSiteHost) +
            QStringLiteral(" 下载"));
   if (const std::string problem = settings::IniReadProblem(ini_path_, settings::kIniSection);
       !problem.empty())
-    Show_msg(QString::fromStdString(problem));
+    Post(QString::fromStdString(problem));
   for (const std::string& line : stored.ignored)
-    Show_msg(QString::fromStdString(line));
+    Post(QString::fromStdString(line));
   if (const std::error_code why = settings::IniWriteProblem(ini_path_);
       why && !station.settings_not_saved_told) {
     station.settings_not_saved_told = true;
-    Show_msg(QString::fromStdString(settings::NotSavedLine(ini_path_, why)));
+    Post(QString::fromStdString(settings::NotSavedLine(ini_path_, why)));
   }
 }
 
 // Closing the main window ends the program, whatever other windows are open.
 void OSC::closeEvent(QCloseEvent* event) {
   MSComm.Close();
-  recorder.Stop();
-  EndPlayback();
+  station.recorder.Stop();
+  station.player.Stop();
   event->accept();
   EndProgram();
 }

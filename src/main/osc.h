@@ -17,8 +17,7 @@
 #include <string>
 
 #include "link/reports.h"
-#include "log/csv_recorder.h"
-#include "log/playback.h"
+#include "log/csv_player.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
 #include "station/station.h"
@@ -74,13 +73,13 @@ class OSC : public QMainWindow {
   ~OSC() override;
 
   // --- Message log and lamps
+  // Shows a line posted to the station's message log (numbered, newest kept).
   void Show_msg(const QString& str);
   void Rec_LedON();
   void Send_LedON();
 
   // --- Commands to the board: silent while the port is closed.
   void Send_gyro();       // zero the gyroscope bias
-  void Send_hmc();        // store the magnetometer calibration
   void Send_high();       // zero the barometric altitude
   void Send_hmc_begin();  // start the magnetometer calibration
 
@@ -92,8 +91,6 @@ class OSC : public QMainWindow {
   std::function<void()> show_savewacth;  // the record-kind chooser of "保存数据到文件[记录]"
   std::function<void()> show_commset;    // "端口设置"
   std::function<void()> show_dataview_set;  // "配置": the sensor resolutions
-  // Told when a log playback starts (true) and when it ends (false): the playback bar.
-  std::function<void(bool)> playback_running;
   std::function<void()> show_big3D;         // "3D显示"
   std::function<void()> open_replay;        // "回放原始数据"
   std::function<void()> show_calibration;   // "磁标定": the calibration's confirmation
@@ -155,29 +152,17 @@ class OSC : public QMainWindow {
   // Plot channels 3..11, the 3D window's sensor texts and the read-outs in g and dps.
   void ShowSensors(const std::array<double, 9>& raw, const std::array<QString, 9>& texts);
 
-  // --- CSV recording and playback
-  void savecsv_Click();     // "保存数据到文件[记录]": closes the port, offers the kinds
-  void savefi();            // asks for the file of `recorder.writewath` and starts recording
-  void opencsv_Click();     // "打开数据[回放]"
+  // --- CSV recording and playback (the station's recorder and player), raw captures
+  void savecsv_Click();  // "保存数据到文件[记录]": closes the port, offers the kinds
+  // Asks for the file of the station recorder's `writewath` and starts recording.
+  void savefi();
+  void opencsv_Click();     // "打开数据[回放]": the chosen log goes to the station's player
   void raw_save_Click();    // "保存最近10分钟数据"
   void raw_record_Click();  // starts or stops a raw recording
-  void Timer5_Tick();       // plays the next row(s)
-  void play_imu_line(const std::string& line);
-  void play_motion_line(const std::string& line);
-  void play_both_line(const std::string& line);
-  // The playback bar: pause, speed (0.25 .. 16, 1 = a row every 50 ms), jump, one row on.
-  void PausePlayback(bool paused);
-  void SetPlaybackSpeed(double speed);
-  void JumpToRow(std::int64_t row);
-  void StepRow(int rows);  // +1 or -1, while paused
-  bool playback_active() const { return playback.is_open(); }
-  bool playback_paused() const { return playback_paused_; }
-  double playback_speed() const { return playback_speed_; }
+  // Shows a row the player played, as the live refresh shows one.
+  void ShowPlayedRow(const csvlog::PlayedRow& row);
 
   // --- State
-  csvlog::CsvRecorder recorder;       // writewath, log_recording, motion_csv_part and the file
-  csvlog::PlaybackFile playback;      // the log being played and its play_field_max
-  std::int32_t play_line_count = 0;   // rows played (ticks) of the current playback
   std::array<float, 7> wave_scale{};  // plot attenuations 1..100
   std::int16_t msg_count = 0;         // Show_msg calls since start-up
   QString port_settings_text;         // line settings read back after the last successful open
@@ -249,13 +234,12 @@ class OSC : public QMainWindow {
   platform::Timer LED_Time{400};       // message lamp off
   platform::Timer Timer2{300};         // RXD off
   platform::Timer Timer3{200};         // TXD off
-  platform::Timer Timer5{50};          // playback: a row a tick
-  platform::Timer log_flush{1000};     // recorded rows reach the disk at least once a second
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void Post(const QString& line) { station.log.Post(line); }
   void BuildControls(Clock plot_clock);
   void BuildMenus();
   void ConnectSignals();
@@ -278,12 +262,6 @@ class OSC : public QMainWindow {
   void ArmStatusReport();
   QString PortDisplayName() const;
   void ShowOpenFailure();  // the log lines of a port the switch could not open
-  void PlayNextRow();
-  void EndPlayback();
-  void ApplyPace();
-  QString PlayedText(const std::string& bytes) const;
-  void ShowPlayedAttitude(const std::array<std::string, 6>& texts);
-  void ShowPlayedSensors(const std::array<std::string, 9>& texts);
   // A path the user chose in a file dialog, as the file code takes it.
   static std::filesystem::path PathOf(const QString& file) {
     return std::filesystem::path(file.toStdU16String());
@@ -291,8 +269,6 @@ class OSC : public QMainWindow {
 
   std::filesystem::path ini_path_;
   platform::FileChooser& files_;
-  bool playback_paused_ = false;
-  double playback_speed_ = 1;
   QColor switch_led_color_;              // the connect switch's LED colour when it is not waiting
   std::array<QLabel*, 9> raw_labels_{};  // Label7..Label15 in payload order
   std::array<QComboBox*, 4> group_combos_{};  // Combo1..Combo4

@@ -14,9 +14,6 @@ namespace tarvel::main_window {
 void OSC::Send_gyro() {
   station.sender.SendLogged(link::GyroZeroCommand(), QStringLiteral("陀螺标零偏"));
 }
-void OSC::Send_hmc() {
-  station.sender.SendLogged(link::MagSaveCommand(), QStringLiteral("保存磁力标定数据"));
-}
 void OSC::Send_high() {
   station.sender.SendLogged(link::AltitudeZeroCommand(), QStringLiteral("气压高度标零"));
 }
@@ -34,20 +31,20 @@ void OSC::Command4_Click() {
 }
 
 void OSC::Help_F_Click() {
-  Show_msg(QStringLiteral("关于程序的通信协议，见压缩包的文件夹内或者发送邮件到作者的邮箱 ") +
+  Post(QStringLiteral("关于程序的通信协议，见压缩包的文件夹内或者发送邮件到作者的邮箱 ") +
            QLatin1String(station::kAuthorEmail) + QStringLiteral(" 免费索取"));
-  Show_msg(QStringLiteral("二次开发请联系店主 ,") + QLatin1String(station::kShopAddress));
+  Post(QStringLiteral("二次开发请联系店主 ,") + QLatin1String(station::kShopAddress));
 }
 
 void OSC::About_P_Click() {
-  Show_msg(QStringLiteral(" 本程序为Tarvel AHRS 专用，不对其他设备使用此软件产生的错误负责！"));
-  Show_msg(QStringLiteral("二次开发请联系店主 ,") + QLatin1String(station::kShopAddress));
+  Post(QStringLiteral(" 本程序为Tarvel AHRS 专用，不对其他设备使用此软件产生的错误负责！"));
+  Post(QStringLiteral("二次开发请联系店主 ,") + QLatin1String(station::kShopAddress));
   if (show_about) show_about();
 }
 
 void OSC::com_set_Click() {
   port_settings_text = MSComm.SettingsText();
-  Show_msg(port_settings_text);
+  Post(port_settings_text);
   if (show_commset) show_commset();
   // Closed without a message of its own; the status report that follows says it. A port
   // waiting to be reopened stays closed as well: reopened behind the window's back, it would

@@ -21,9 +21,9 @@ void OSC::raw_save_Click() {
   if (file.isEmpty()) return;
   std::string reason;
   if (station.raw.SaveHistory(PathOf(file), &reason)) {
-    Show_msg(QStringLiteral("最近10分钟的原始数据已保存到: ") + QDir::toNativeSeparators(file));
+    Post(QStringLiteral("最近10分钟的原始数据已保存到: ") + QDir::toNativeSeparators(file));
   } else {
-    Show_msg(QStringLiteral("原始数据保存失败: ") + QDir::toNativeSeparators(file) +
+    Post(QStringLiteral("原始数据保存失败: ") + QDir::toNativeSeparators(file) +
              QStringLiteral(" 原因: ") + QString::fromStdString(reason));
   }
 }
@@ -33,9 +33,8 @@ void OSC::raw_record_Click() {
   if (station.raw.recording()) {
     const bool ok = station.raw.StopRecording(&reason);
     raw_record->setText(QStringLiteral("开始记录原始数据"));
-    Show_msg(ok ? QStringLiteral("原始数据记录已停止")
-                : QStringLiteral("原始数据记录已停止，但写入失败: ") +
-                      QString::fromStdString(reason));
+    Post(ok ? QStringLiteral("原始数据记录已停止")
+                : QStringLiteral("原始数据记录已停止，但写入失败: ") + QString::fromStdString(reason));
     return;
   }
   const QString file =
@@ -43,12 +42,12 @@ void OSC::raw_record_Click() {
                            QStringLiteral("tcap"), kCaptureFilter});
   if (file.isEmpty()) return;
   if (!station.raw.StartRecording(PathOf(file), &reason)) {
-    Show_msg(QStringLiteral("原始数据文件: ") + QDir::toNativeSeparators(file) +
+    Post(QStringLiteral("原始数据文件: ") + QDir::toNativeSeparators(file) +
              QStringLiteral(" 创建失败！原因: ") + QString::fromStdString(reason));
     return;
   }
   raw_record->setText(QStringLiteral("停止记录原始数据"));
-  Show_msg(QStringLiteral("开始记录原始数据: ") + QDir::toNativeSeparators(file));
+  Post(QStringLiteral("开始记录原始数据: ") + QDir::toNativeSeparators(file));
 }
 
 }  // namespace tarvel::main_window

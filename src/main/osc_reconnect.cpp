@@ -23,19 +23,19 @@ void OSC::ConnectReconnect() {
 }
 
 void OSC::OnReconnectWaiting() {
-  Show_msg(QStringLiteral("串口设备已断开，等待重新连接 …"));
+  Post(QStringLiteral("串口设备已断开，等待重新连接 …"));
   ShowReconnectWaiting();
 }
 
 void OSC::OnReconnectAmbiguous(const QStringList& paths) {
-  Show_msg(QStringLiteral("找到 %1 个无法区分的相同串口设备 (%2)，不会自动选择，继续等待 …")
+  Post(QStringLiteral("找到 %1 个无法区分的相同串口设备 (%2)，不会自动选择，继续等待 …")
                .arg(paths.size())
                .arg(paths.join(QStringLiteral(", "))));
 }
 
 void OSC::OnReconnected(const QString& path) {
   ShowSwitchLedColor(false);
-  Show_msg(QStringLiteral("串口设备已重新连接: ") + path);
+  Post(QStringLiteral("串口设备已重新连接: ") + path);
   ArmStatusReport();  // caption, LED and the port's settings, as after the switch
 }
 
@@ -43,7 +43,7 @@ void OSC::OnReconnectStopped() {
   ShowSwitchLedColor(false);
   iSwitchLedX1->SetCaption(QStringLiteral("端口已关闭"));
   iSwitchLedX1->SetLedActive(false);
-  Show_msg(QStringLiteral("已停止等待重新连接，端口保持关闭"));
+  Post(QStringLiteral("已停止等待重新连接，端口保持关闭"));
 }
 
 bool OSC::ShowReconnectWaiting() {

@@ -24,12 +24,6 @@ class FileChooser {
   virtual QString OpenFileName(const FileRequest& request) = 0;
 };
 
-// The message log's reason for a chosen file that is no regular file (a named pipe, a device):
-// such a file is never opened for reading, as its opening could wait for ever.
-inline QString NotARegularFileReason() {
-  return QStringLiteral("不是普通文件（命名管道、设备等不能打开）");
-}
-
 // The desktop's own file dialogs, modal over `parent` (may be null).
 class DialogFileChooser final : public FileChooser {
  public:

@@ -211,7 +211,7 @@ void CommSet::Combo1_Change() {
 void CommSet::Store(std::string_view key, const std::string& value) {
   StoreIniValue(
       kIniSection, key, value, ini_path_, &station_.settings_not_saved_told,
-      [this](const std::string& line) { station_.sender.Tell(QString::fromStdString(line)); });
+      [this](const std::string& line) { station_.log.Post(QString::fromStdString(line)); });
 }
 
 void CommSet::Com_set_O_Click() {
@@ -242,7 +242,7 @@ void CommSet::Com_set_O_Click() {
   // 6-8
   const QString caption = QStringLiteral("当前端口设置:") + Bracket();
   setWindowTitle(caption);
-  station_.sender.Tell(caption);
+  station_.log.Post(caption);
   hide();
 }
 

@@ -65,16 +65,16 @@ void dataview_set::Command1_Click() {
   // A number beyond the range of a double ("1e400") is no number the read-outs could use.
   if (!format::IsNumber(gyro) || !format::IsNumber(acc) || !std::isfinite(gyro_value) ||
       !std::isfinite(acc_value)) {
-    station_.sender.Tell(QStringLiteral("无效的字符，请输入数字。"));
+    station_.log.Post(QStringLiteral("无效的字符，请输入数字。"));
     return;
   }
   // The read-outs divide the raw counts by these.
   if (gyro_value == 0 || acc_value == 0) {
-    station_.sender.Tell(QStringLiteral("分辨率不能为0，请输入非零的数字。"));
+    station_.log.Post(QStringLiteral("分辨率不能为0，请输入非零的数字。"));
     return;
   }
   const auto tell = [this](const std::string& line) {
-    station_.sender.Tell(QString::fromStdString(line));
+    station_.log.Post(QString::fromStdString(line));
   };
   bool& told = station_.settings_not_saved_told;
   StoreIniValue(kIniSection, "GYRO_Resolution", gyro, ini_path_, &told, tell);

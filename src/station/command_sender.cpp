@@ -4,8 +4,9 @@
 
 namespace tarvel::station {
 
-CommandSender::CommandSender(LinkSession& session, LinkHealth& health, QObject* parent)
-    : QObject(parent), session_(session), health_(health) {}
+CommandSender::CommandSender(LinkSession& session, LinkHealth& health, MessageLog& log,
+                             QObject* parent)
+    : QObject(parent), session_(session), health_(health), log_(log) {}
 
 bool CommandSender::Write(std::span<const std::uint8_t> frame) {
   platform::SerialPort& port = session_.port();
@@ -29,8 +30,8 @@ bool CommandSender::Send(std::span<const std::uint8_t> frame) {
 
 bool CommandSender::SendLogged(std::span<const std::uint8_t> frame, const QString& what) {
   if (!Write(frame)) return false;
-  emit message(what + QStringLiteral(" 命令已经发送！"));
-  emit message(QStringLiteral("命令格式(HEX): ") + HexText(frame));
+  log_.Post(what + QStringLiteral(" 命令已经发送！"));
+  log_.Post(QStringLiteral("命令格式(HEX): ") + HexText(frame));
   emit sent();
   return true;
 }

@@ -66,20 +66,21 @@ Nanos LinkSession::EventTime() const {
 void LinkSession::OnGoodFrame(link::FrameView frame) {
   if (!catching_up_) health_.OnFrame(frame, EventTime());
   emit frameReceived(frame.type());
+  const Delivery how = catching_up_ ? Delivery::kCatchUp : Delivery::kLive;
   std::visit(Overloaded{
                  [](const link::UnknownFrame&) {},  // counted, nobody else's business
                  [](const link::ShortFrame&) {},
-                 [&](const link::ImuReport& r) { emit imuFrame(r); },
-                 [&](const link::MotionReport& r) { emit motionFrame(r); },
-                 [&](const link::PwmInReport& r) { emit pwmInFrame(r); },
-                 [&](const link::PwmOutReport& r) { emit pwmOutFrame(r); },
-                 [&](const link::TrackReport& r) { emit trackFrame(r); },
-                 [&](const link::PidReport& r) { emit pidFrame(r); },
-                 [&](const link::GpsReport& r) { emit gpsFrame(r); },
-                 [&](const link::TargetReport& r) { emit targetFrame(r); },
-                 [&](const link::StatusReport& r) { emit statusFrame(r); },
-                 [&](const link::MagRangeReport& r) { emit magRangeFrame(r); },
-                 [&](const link::FlowReport& r) { emit flowFrame(r); },
+                 [&](const link::ImuReport& r) { emit imuFrame(r, how); },
+                 [&](const link::MotionReport& r) { emit motionFrame(r, how); },
+                 [&](const link::PwmInReport& r) { emit pwmInFrame(r, how); },
+                 [&](const link::PwmOutReport& r) { emit pwmOutFrame(r, how); },
+                 [&](const link::TrackReport& r) { emit trackFrame(r, how); },
+                 [&](const link::PidReport& r) { emit pidFrame(r, how); },
+                 [&](const link::GpsReport& r) { emit gpsFrame(r, how); },
+                 [&](const link::TargetReport& r) { emit targetFrame(r, how); },
+                 [&](const link::StatusReport& r) { emit statusFrame(r, how); },
+                 [&](const link::MagRangeReport& r) { emit magRangeFrame(r, how); },
+                 [&](const link::FlowReport& r) { emit flowFrame(r, how); },
              },
              link::DecodeFrame(frame));
 }

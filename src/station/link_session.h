@@ -12,6 +12,9 @@
 //  - For each good frame: frameReceived(type) first, then exactly one report signal when the
 //    TYPE has a decoder and the payload is long enough. A short frame or an unknown TYPE
 //    reaches nobody but the counters.
+//  - Every report signal says how the frame came (Delivery): live from the line, or again
+//    while a replay that went back catches up. A sink that counts or records takes the
+//    Delivery and leaves catch-up frames alone; a display takes every frame and may ignore it.
 //  - ClosePort() is the only way the station closes the port (the connect switch, the close
 //    operation, device loss): the port is closed if open, port_open_requested cleared, a
 //    frame in progress dropped, and portClosed() emitted (the status report is due).
@@ -32,6 +35,12 @@ class SerialPort;
 }
 
 namespace tarvel::station {
+
+// How a report reached the sinks.
+enum class Delivery {
+  kLive,     // from the line, now
+  kCatchUp,  // again: a replay that went back delivers at once what it had delivered before
+};
 
 class LinkSession : public QObject, private link::FrameEvents {
   Q_OBJECT
@@ -59,12 +68,12 @@ class LinkSession : public QObject, private link::FrameEvents {
   void ClosePort();
 
   // Catching up: a replay that went back delivers again, at once, what it had delivered before
-  // (docs/architecture.md, "Raw captures and replays"). Frames still reach every sink, so the
-  // displays end up as if played to there, but they were counted when they first came: the
-  // health counts nothing, receiver trouble is not reported again, and the sinks that count or
-  // record (the frame-rate read-out, the CSV recorder, the calibration's samples) skip them.
+  // (docs/architecture.md, "Raw captures and replays"). Frames still reach every sink, marked
+  // Delivery::kCatchUp, so the displays end up as if played to there, but they were counted
+  // when they first came: the health counts nothing, receiver trouble is not reported again,
+  // and the sinks that count or record (the frame-rate read-out, the CSV recorder, the
+  // calibration's samples) skip them.
   void SetCatchingUp(bool on) { catching_up_ = on; }
-  bool catching_up() const { return catching_up_; }
 
   // Set when the user asked for the port to be opened, cleared by ClosePort(): tells the
   // status report whether a closed port is a failure or the normal state.
@@ -73,17 +82,17 @@ class LinkSession : public QObject, private link::FrameEvents {
  signals:
   void bytesArriving();                   // a delivery is about to be handled
   void frameReceived(std::uint8_t type);  // every good frame, before its report
-  void imuFrame(const link::ImuReport& report);
-  void motionFrame(const link::MotionReport& report);
-  void pwmInFrame(const link::PwmInReport& report);
-  void pwmOutFrame(const link::PwmOutReport& report);
-  void trackFrame(const link::TrackReport& report);
-  void pidFrame(const link::PidReport& report);
-  void gpsFrame(const link::GpsReport& report);
-  void targetFrame(const link::TargetReport& report);
-  void statusFrame(const link::StatusReport& report);
-  void magRangeFrame(const link::MagRangeReport& report);
-  void flowFrame(const link::FlowReport& report);
+  void imuFrame(const link::ImuReport& report, tarvel::station::Delivery delivery);
+  void motionFrame(const link::MotionReport& report, tarvel::station::Delivery delivery);
+  void pwmInFrame(const link::PwmInReport& report, tarvel::station::Delivery delivery);
+  void pwmOutFrame(const link::PwmOutReport& report, tarvel::station::Delivery delivery);
+  void trackFrame(const link::TrackReport& report, tarvel::station::Delivery delivery);
+  void pidFrame(const link::PidReport& report, tarvel::station::Delivery delivery);
+  void gpsFrame(const link::GpsReport& report, tarvel::station::Delivery delivery);
+  void targetFrame(const link::TargetReport& report, tarvel::station::Delivery delivery);
+  void statusFrame(const link::StatusReport& report, tarvel::station::Delivery delivery);
+  void magRangeFrame(const link::MagRangeReport& report, tarvel::station::Delivery delivery);
+  void flowFrame(const link::FlowReport& report, tarvel::station::Delivery delivery);
   void checksumError();
   void headerMissing();
   void overflowed();                       // both directions' buffers were discarded

@@ -8,8 +8,9 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
                  platform::DeviceList* devices)
     : port(serial_port),
       session(serial_port, health, std::move(clock)),
-      sender(session, health),
+      sender(session, health, log),
       raw(session),
+      player([this](const QString& line) { log.Post(line); }),
       reconnect(session, devices) {
   QObject::connect(&sender, &CommandSender::wrote, &raw,
                    [this](const QByteArray& frame) {
@@ -17,11 +18,25 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
                                           static_cast<std::size_t>(frame.size())));
                    });
   LinkSession* s = &session;
-  QObject::connect(s, &LinkSession::imuFrame, s, [this](const link::ImuReport& r) {
-    telemetry.StoreImu(r, !session.catching_up());
+  QObject::connect(s, &LinkSession::imuFrame, s, [this](const link::ImuReport& r, Delivery how) {
+    telemetry.StoreImu(r, how == Delivery::kLive);
   });
   QObject::connect(s, &LinkSession::motionFrame, s,
                    [this](const link::MotionReport& r) { telemetry.StoreMotion(r); });
+  // The recorder's row steps. A replay catching up delivers frames again: they keep the
+  // sensor part of combined rows current, but no row is written twice.
+  QObject::connect(s, &LinkSession::imuFrame, s, [this](const link::ImuReport& r, Delivery how) {
+    if (how == Delivery::kLive) recorder.OnImu(r);
+  });
+  QObject::connect(s, &LinkSession::motionFrame, s,
+                   [this](const link::MotionReport& r, Delivery how) {
+                     recorder.OnMotion(r, how == Delivery::kLive);
+                   });
+  recorder.on_write_failure = [this](const std::string& reason) {
+    log.Post(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromLocal8Bit(reason) +
+             QStringLiteral("，之后的数据仍会尝试写入"));
+  };
+  QObject::connect(&log_flush, &platform::Timer::tick, s, [this] { recorder.Flush(); });
   QObject::connect(s, &LinkSession::pwmInFrame, s,
                    [this](const link::PwmInReport& r) { console_channels.inch = r.channels; });
   QObject::connect(s, &LinkSession::pwmOutFrame, s,

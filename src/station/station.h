@@ -2,7 +2,7 @@
 // Station: what every window of the program shares, created once by Forms and passed to each
 // window by reference. It holds the serial port's link session, the command sender, the link's
 // health counts and the records windows write for each other, so no window has to reach into
-// another (or even exist) to get at them.
+// another (or even exist) to get at them. Every line of the message log is posted to its `log`.
 //
 // The station's own sinks, connected before any window's, keep the records: attitude and
 // sensor frames fill the telemetry state and raise its refresh flags, PWM frames the console's
@@ -10,9 +10,13 @@
 // connects to the same report afterwards sees the record already updated. The reconnect
 // follows the session's device losses and closes.
 
+#include "log/csv_player.h"
+#include "log/csv_recorder.h"
+#include "platform/timer.h"
 #include "station/command_sender.h"
 #include "station/link_health.h"
 #include "station/link_session.h"
+#include "station/message_log.h"
 #include "station/raw_capture.h"
 #include "station/reconnector.h"
 #include "station/records.h"
@@ -44,10 +48,16 @@ class Station {
   void ResetRecords();
 
   platform::SerialPort& port;
+  MessageLog log;  // every line of the message log, from whichever window
   LinkHealth health;
   LinkSession session;
   CommandSender sender;
   RawCapture raw;  // the line's last ten minutes, and raw recordings
+  // The CSV log being recorded (one more sink of the session: live frames only) and its tick:
+  // recorded rows reach the disk at least once a second while it runs.
+  csvlog::CsvRecorder recorder;
+  platform::Timer log_flush{1000};
+  csvlog::CsvPlayer player;  // the CSV log being played back into the displays
   Reconnector reconnect;
 
   TelemetryState telemetry;

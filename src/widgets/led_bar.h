@@ -36,7 +36,6 @@ class LedBar : public QWidget {
   Qt::Orientation Orientation() const { return orientation_; }
   void SetOrientation(Qt::Orientation orientation);
 
-  bool Reversed() const { return reversed_; }
   void SetReversed(bool reversed);
 
   QColor ActiveColor() const { return active_color_; }

@@ -58,8 +58,8 @@ TEST_F(FormsCsvTest, TheChooserShowsItsTextsAndATickStartsThatKind) {
     QCheckBox* box = kind == 2 ? forms_->savewacth().Check2 : forms_->savewacth().Check3;
     box->click();
     SettleEvents();
-    EXPECT_EQ(osc().recorder.writewath, kind);
-    EXPECT_TRUE(osc().recorder.log_recording);
+    EXPECT_EQ(forms_->station().recorder.writewath, kind);
+    EXPECT_TRUE(forms_->station().recorder.log_recording);
     EXPECT_TRUE(std::filesystem::exists(file));
     osc().savecsv->trigger();  // the chooser was unloaded; this one is loaded anew
     EXPECT_FALSE(forms_->savewacth().Check1->isChecked());
@@ -71,7 +71,7 @@ TEST_F(FormsCsvTest, ClosingTheChooserStartsNothing) {
   forms_->savewacth().close();
   SettleEvents();
   EXPECT_TRUE(files_.asked.empty());
-  EXPECT_FALSE(osc().recorder.log_recording);
+  EXPECT_FALSE(forms_->station().recorder.log_recording);
 }
 
 TEST_F(FormsCsvTest, ThePlaybackBarFollowsAndControlsThePlayback) {
@@ -84,28 +84,28 @@ TEST_F(FormsCsvTest, ThePlaybackBarFollowsAndControlsThePlayback) {
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->windowTitle(), "回放控制");
   EXPECT_EQ(bar->file_label->text(), "文件: bar.csv");
-  osc().playback.WaitForIndex();
-  osc().Timer5_Tick();
+  forms_->station().player.file().WaitForIndex();
+  forms_->station().player.Timer5_Tick();
   bar->Refresh();
   EXPECT_EQ(bar->row_label->text(), "第 1 行 / 共 3 行");
   EXPECT_FALSE(bar->next_button->isEnabled());
 
   bar->pause_button->click();
-  EXPECT_FALSE(osc().Timer5.Enabled());
+  EXPECT_FALSE(forms_->station().player.Timer5.Enabled());
   EXPECT_EQ(bar->pause_button->text(), "继续");
   bar->next_button->click();
-  EXPECT_EQ(osc().play_line_count, 2);
+  EXPECT_EQ(forms_->station().player.position(), 2);
   bar->back_button->click();
-  EXPECT_EQ(osc().play_line_count, 1);
+  EXPECT_EQ(forms_->station().player.position(), 1);
   bar->row_slider->setValue(3);
   EXPECT_EQ(osc().Label19->text(), "航向:3");
   bar->speed_list->setCurrentIndex(0);
   emit bar->speed_list->activated(0);
-  EXPECT_EQ(osc().Timer5.Interval(), 200);  // 0.25×
+  EXPECT_EQ(forms_->station().player.Timer5.Interval(), 200);  // 0.25×
 
   bar->next_button->click();  // meets the end: the playback and its bar are over
   SettleEvents();
-  EXPECT_FALSE(osc().playback_active());
+  EXPECT_FALSE(forms_->station().player.active());
   EXPECT_EQ(forms_->find_playback_bar(), nullptr);
 }
 
@@ -120,15 +120,15 @@ TEST_F(FormsCsvTest, ClosingTheBarLeavesThePlaybackRunningAtItsSpeed) {
     ASSERT_NE(bar, nullptr);
     emit bar->speed_list->activated(bar->speed_list->findData(2.0));
     if (paused) bar->pause_button->click();
-    ASSERT_EQ(osc().Timer5.Enabled(), !paused);
+    ASSERT_EQ(forms_->station().player.Timer5.Enabled(), !paused);
     bar->close();
     SettleEvents();
     EXPECT_EQ(forms_->find_playback_bar(), nullptr);
-    EXPECT_FALSE(osc().playback_paused());
-    EXPECT_TRUE(osc().Timer5.Enabled());
-    EXPECT_EQ(osc().Timer5.Interval(), 25);  // 2×
-    osc().Timer5_Tick();
-    EXPECT_EQ(osc().play_line_count, 1);
+    EXPECT_FALSE(forms_->station().player.paused());
+    EXPECT_TRUE(forms_->station().player.Timer5.Enabled());
+    EXPECT_EQ(forms_->station().player.Timer5.Interval(), 25);  // 2×
+    forms_->station().player.Timer5_Tick();
+    EXPECT_EQ(forms_->station().player.position(), 1);
   }
 }
 

@@ -12,7 +12,7 @@
 
 #include "app/forms.h"
 #include "main/osc.h"
-#include "platform/file_chooser.h"
+#include "platform/file_reason.h"
 #include "platform/replay_serial_port.h"
 #include "platform/selecting_serial_port.h"
 #include "support/fake_serial_port.h"
@@ -63,7 +63,7 @@ TEST(FormsFifoTest, ANamedPipeIsRefusedWithoutWaiting) {
   main_window::OSC& osc = forms.osc();
   const auto last_log = [&] { return osc.Text_msg->toPlainText().split('\n').last(); };
   const QString name = QString::fromStdString(pipe);
-  const QString reason = platform::NotARegularFileReason();
+  const QString reason = platform::FileReasonText(std::string(fileio::kNotARegularFile));
 
   PipeWriter writer(pipe);
   forms.OpenReplayFile(name);

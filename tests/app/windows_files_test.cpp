@@ -105,17 +105,17 @@ TEST_F(WindowsFilesTest, EveryKindOfFileIsWrittenAndReadInAChineseFolder) {
       {"CSV log", u8"姿态记录.csv",
        [&](const QString& file) {
          files_.answers << file;
-         osc().recorder.writewath = 1;
+         forms_->station().recorder.writewath = 1;
          osc().savefi();
          DeliverAttitude();
-         osc().recorder.Stop();
+         forms_->station().recorder.Stop();
        },
        [&](const QString& file) {
          files_.answers << file;
          osc().opencsv_Click();
-         ASSERT_TRUE(osc().playback_active()) << LastLog();
-         osc().playback.WaitForIndex();
-         EXPECT_EQ(osc().playback.rows_indexed(), 4);  // the resolutions and three rows
+         ASSERT_TRUE(forms_->station().player.active()) << LastLog();
+         forms_->station().player.file().WaitForIndex();
+         EXPECT_EQ(forms_->station().player.file().rows_indexed(), 4);  // the resolutions and three rows
        }},
       {"raw capture", u8"原始数据.tcap",
        [&](const QString& file) {

@@ -40,7 +40,7 @@ class Big3DTest : public testing::Test {
 
   test_support::FakeSerialPort port_;
   station::Station station_{port_};
-  QSignalSpy log_{&station_.sender, &station::CommandSender::message};
+  QSignalSpy log_{&station_.log, &station::MessageLog::posted};
   test_support::ScratchDir dir_{"tarvel_big3d_"};
   std::unique_ptr<big3D> window_;
 };

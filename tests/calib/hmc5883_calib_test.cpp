@@ -142,7 +142,7 @@ TEST_F(CalibWindowTest, SaveWithThePortClosedSaysSoAndStaysOpen) {
   window_.show();
   DeliverTurning(2000, 1.0);
   QStringList log;
-  QObject::connect(&station_.sender, &station::CommandSender::message,
+  QObject::connect(&station_.log, &station::MessageLog::posted,
                    [&](const QString& line) { log << line; });
   port_.Close();
   window_.Command1_Click();

@@ -21,7 +21,7 @@ class FlyPidTest : public ::testing::Test {
   void SetUp() override {
     station_ = std::make_unique<station::Station>(port_);
     QObject::connect(&station_->sender, &station::CommandSender::sent, [this] { ++led_flashes_; });
-    QObject::connect(&station_->sender, &station::CommandSender::message,
+    QObject::connect(&station_->log, &station::MessageLog::posted,
                      [this](const QString& s) { log_ << s; });
     MakeWindow();
   }

@@ -64,11 +64,11 @@ class OscCsvTest : public OscTest {
   void Record(int kind, const std::filesystem::path& file,
               const std::vector<link::Report>& frames) {
     files_.answers << QString::fromStdString(file.string());
-    osc_->recorder.writewath = static_cast<std::int16_t>(kind);
+    station().recorder.writewath = static_cast<std::int16_t>(kind);
     osc_->savefi();
     for (const link::Report& r : frames)
       Deliver(Frame(r));
-    osc_->recorder.Flush();
+    station().recorder.Flush();
   }
 
   void Play(const std::filesystem::path& file) {
@@ -105,8 +105,8 @@ TEST_F(OscCsvTest, SavefiExplainsTheKindAsksToSaveAndReportsTheFile) {
   EXPECT_EQ(files_.asked[0].default_suffix, "csv");
   // A program run from a folder it may write starts its dialogs there.
   EXPECT_EQ(files_.asked[0].directory, QCoreApplication::applicationDirPath());
-  EXPECT_TRUE(osc_->recorder.log_recording);
-  EXPECT_TRUE(osc_->log_flush.Enabled());
+  EXPECT_TRUE(station().recorder.log_recording);
+  EXPECT_TRUE(station().log_flush.Enabled());
 }
 
 TEST_F(OscCsvTest, EachKindWritesItsRowsFromTheFramesOfItsKind) {
@@ -127,7 +127,7 @@ TEST_F(OscCsvTest, EachKindWritesItsRowsFromTheFramesOfItsKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    osc_->recorder.motion_csv_part = "0,0,0,0,0,0,0,0,0";
+    station().recorder.motion_csv_part = "0,0,0,0,0,0,0,0,0";
     const auto file = Log(("kind" + std::to_string(c.kind) + ".csv").c_str());
     Record(c.kind, file, frames);
     const auto lines = Lines(test_support::LogText(ReadFile(file)));
@@ -159,18 +159,18 @@ TEST_F(OscCsvTest, FilesThatCannotBeMadeOrOpenedAreReportedAndNothingStarts) {
   EXPECT_TRUE(LogLines().last().startsWith(
       ">  AHRS数据日志文件: " + QString::fromStdString(missing.string()) + " 创建失败！原因: "))
       << LogLines().last().toStdString();
-  EXPECT_FALSE(osc_->recorder.log_recording);
+  EXPECT_FALSE(station().recorder.log_recording);
 
   // A playback in progress goes on when another file cannot be opened.
   const auto good = Log("good.csv");
   WriteFile(good, "a,b,c,d,e,f,g\r\n1,2,3,4,5,6,7\r\n");
   Play(good);
-  ASSERT_TRUE(osc_->Timer5.Enabled());
+  ASSERT_TRUE(station().player.Timer5.Enabled());
   Play(missing);
   EXPECT_TRUE(LogLines().last().startsWith(
       ">  打开AHRS数据日志文件: " + QString::fromStdString(missing.string()) + " 打开失败！"));
-  EXPECT_TRUE(osc_->Timer5.Enabled());
-  osc_->Timer5_Tick();
+  EXPECT_TRUE(station().player.Timer5.Enabled());
+  station().player.Timer5_Tick();
   EXPECT_EQ(osc_->Label19->text(), "航向:1");  // still the first file, at its first row
 }
 
@@ -178,7 +178,7 @@ TEST_F(OscCsvTest, RecordedRowsReachTheDiskWithinASecondWithoutMoreFrames) {
   StartUp();
   const auto file = Log("flush.csv");
   files_.answers << QString::fromStdString(file.string());
-  osc_->recorder.writewath = 1;
+  station().recorder.writewath = 1;
   osc_->savefi();
   for (int i = 0; i < 3; ++i)
     Deliver(Frame(Imu(static_cast<float>(i), 0, 0)));
@@ -195,16 +195,16 @@ TEST_F(OscCsvTest, ACombinedRecordingPlaysBackEveryShownValue) {
   StartUp();
   const auto file = Log("round.csv");
   Record(3, file, {Motion(-300), Imu(123.4f, -5.6f, 7.8f, 41.5f)});
-  osc_->recorder.Stop();
+  station().recorder.Stop();
   osc_->iLedBarX1->SetPosition(0);
   Play(file);
   EXPECT_EQ(LogLines().last(),
             ">  打开AHRS数据日志文件: " + QString::fromStdString(file.string()) + " 成功！");
   EXPECT_TRUE(osc_->Label1->isVisibleTo(osc_.get()));
-  EXPECT_EQ(osc_->Timer5.Interval(), 50);
-  osc_->Timer5_Tick();  // the resolution line
+  EXPECT_EQ(station().player.Timer5.Interval(), 50);
+  station().player.Timer5_Tick();  // the resolution line
   EXPECT_EQ(osc_->Label19->text(), "航向:加速度分辨率: 16384LBS/g");
-  osc_->Timer5_Tick();
+  station().player.Timer5_Tick();
   EXPECT_EQ(osc_->Label24->text(), "正在回放 第2帧");
   EXPECT_EQ(osc_->Label19->text(), "航向:123.4");
   EXPECT_EQ(osc_->Label21->text(), "横滚:7.8");   // roll is the second column
@@ -220,11 +220,11 @@ TEST_F(OscCsvTest, ACombinedRecordingPlaysBackEveryShownValue) {
   EXPECT_TRUE(osc_->Label1->text().startsWith("记录时间: 20"));
   // The player never writes the telemetry record.
   EXPECT_FLOAT_EQ(station().telemetry.yaw, 123.4f);  // from the live frame, not the player
-  osc_->Timer5_Tick();
+  station().player.Timer5_Tick();
   EXPECT_EQ(LogLines().last(), ">  装载AHRS数据  完成！");
   EXPECT_EQ(osc_->Label24->text(), "正在回放 第3帧");
-  EXPECT_FALSE(osc_->Timer5.Enabled());
-  EXPECT_FALSE(osc_->playback_active());
+  EXPECT_FALSE(station().player.Timer5.Enabled());
+  EXPECT_FALSE(station().player.active());
 }
 
 TEST_F(OscCsvTest, PlayedAnglesArePlottedAsRecordedAndSensorsAttenuated) {
@@ -237,10 +237,10 @@ TEST_F(OscCsvTest, PlayedAnglesArePlottedAsRecordedAndSensorsAttenuated) {
             "加速度分辨率: 16384LBS/g,陀螺仪分辨率: 32.8LBS/dps\r\n"
             "180.0,-20.0,10.0,0,0,0,800,0,0,-2500,0,0,50,0,0,t\r\n");
   Play(file);
-  osc_->Timer5_Tick();  // the resolution line: its first field is no number
+  station().player.Timer5_Tick();  // the resolution line: its first field is no number
   EXPECT_EQ(osc_->iPlotX1->point_count(0), 1);
   EXPECT_EQ(LastPlotted(0), 0);
-  osc_->Timer5_Tick();
+  station().player.Timer5_Tick();
   struct Case {
     int channel;
     double value;
@@ -275,8 +275,8 @@ TEST_F(OscCsvTest, TheTitleSelectsTheLineHandler) {
     const auto file = Log("kinds.csv");
     WriteFile(file, c.title + "\r\nres\r\n" + c.row + "\r\n");
     Play(file);
-    osc_->Timer5_Tick();
-    osc_->Timer5_Tick();
+    station().player.Timer5_Tick();
+    station().player.Timer5_Tick();
     EXPECT_EQ(osc_->Label19->text(), c.label19);
     EXPECT_EQ(osc_->Label7->text(), c.label7);
   }
@@ -288,7 +288,7 @@ TEST_F(OscCsvTest, ATitleWithoutCommaIsRefused) {
   WriteFile(file, "hello\r\n1,2\r\n");
   Play(file);
   EXPECT_EQ(LogLines().last(), ">  这不是一个有效的AHRS数据日志文件！ ");
-  EXPECT_FALSE(osc_->Timer5.Enabled());
+  EXPECT_FALSE(station().player.Timer5.Enabled());
 }
 
 TEST_F(OscCsvTest, AChineseWindowsFilePlaysItsTexts) {
@@ -299,7 +299,7 @@ TEST_F(OscCsvTest, AChineseWindowsFilePlaysItsTexts) {
             "\xC6\xAB\xBA\xBD\xBD\xC7,b,c,d,e,f,g\r\n"
             "\xBC\xD3\xCB\xD9\xB6\xC8\xB7\xD6\xB1\xE6\xC2\xCA: 16384LBS/g,x\r\n");
   Play(file);
-  osc_->Timer5_Tick();
+  station().player.Timer5_Tick();
   EXPECT_EQ(osc_->Label19->text(), "航向:加速度分辨率: 16384LBS/g");
 }
 
@@ -311,33 +311,33 @@ TEST_F(OscCsvTest, ThePlaybackBarPacesJumpsAndSteps) {
     text += std::to_string(row) + ",0,0,0,0,0,t\r\n";
   WriteFile(file, text);
   Play(file);
-  osc_->playback.WaitForIndex();
-  EXPECT_EQ(osc_->playback.rows_indexed(), 100);
+  station().player.file().WaitForIndex();
+  EXPECT_EQ(station().player.file().rows_indexed(), 100);
 
-  osc_->SetPlaybackSpeed(8);
-  EXPECT_EQ(osc_->Timer5.Interval(), 25);
-  osc_->Timer5_Tick();
-  EXPECT_EQ(osc_->play_line_count, 4);
+  station().player.SetSpeed(8);
+  EXPECT_EQ(station().player.Timer5.Interval(), 25);
+  station().player.Timer5_Tick();
+  EXPECT_EQ(station().player.position(), 4);
   EXPECT_EQ(osc_->Label19->text(), "航向:4");
 
-  osc_->JumpToRow(57);
+  station().player.JumpToRow(57);
   EXPECT_EQ(osc_->Label19->text(), "航向:57");
-  EXPECT_EQ(osc_->play_line_count, 57);
+  EXPECT_EQ(station().player.position(), 57);
 
-  osc_->StepRow(1);  // ignored while playing
-  EXPECT_EQ(osc_->play_line_count, 57);
-  osc_->PausePlayback(true);
-  EXPECT_FALSE(osc_->Timer5.Enabled());
-  osc_->StepRow(1);
+  station().player.StepRow(1);  // ignored while playing
+  EXPECT_EQ(station().player.position(), 57);
+  station().player.Pause(true);
+  EXPECT_FALSE(station().player.Timer5.Enabled());
+  station().player.StepRow(1);
   EXPECT_EQ(osc_->Label19->text(), "航向:58");
-  osc_->StepRow(-1);
-  osc_->StepRow(-1);
+  station().player.StepRow(-1);
+  station().player.StepRow(-1);
   EXPECT_EQ(osc_->Label19->text(), "航向:56");
-  EXPECT_EQ(osc_->play_line_count, 56);
-  osc_->PausePlayback(false);
-  osc_->SetPlaybackSpeed(1);
-  EXPECT_EQ(osc_->Timer5.Interval(), 50);
-  osc_->Timer5_Tick();
+  EXPECT_EQ(station().player.position(), 56);
+  station().player.Pause(false);
+  station().player.SetSpeed(1);
+  EXPECT_EQ(station().player.Timer5.Interval(), 50);
+  station().player.Timer5_Tick();
   EXPECT_EQ(osc_->Label19->text(), "航向:57");
 }
 
@@ -348,9 +348,9 @@ TEST_F(OscCsvTest, TheTimersRunThePlayback) {
   Play(file);
   QElapsedTimer clock;
   clock.start();
-  while (osc_->Timer5.Enabled() && clock.elapsed() < 3000)
+  while (station().player.Timer5.Enabled() && clock.elapsed() < 3000)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  EXPECT_EQ(osc_->play_line_count, 3);  // two rows and the tick that meets the end
+  EXPECT_EQ(station().player.position(), 3);  // two rows and the tick that meets the end
   EXPECT_EQ(LogLines().last(), ">  装载AHRS数据  完成！");
 }
 
@@ -359,15 +359,16 @@ TEST_F(OscCsvTest, RecordingAndPlaybackEndEachOther) {
   const auto file = Log("both.csv");
   Record(1, file, {Imu(1, 2, 3)});
   Play(file);
-  EXPECT_FALSE(osc_->recorder.log_recording);
-  EXPECT_TRUE(osc_->Timer5.Enabled());
+  EXPECT_FALSE(station().recorder.log_recording);
+  EXPECT_TRUE(station().player.Timer5.Enabled());
   bool running = true;
-  osc_->playback_running = [&](bool on) { running = on; };
+  QObject::connect(&station().player, &csvlog::CsvPlayer::runningChanged,
+                   [&](bool on) { running = on; });
   files_.answers << "";  // cancelled: no new recording, and the playback is over anyway
   osc_->savefi();
-  EXPECT_FALSE(osc_->Timer5.Enabled());
+  EXPECT_FALSE(station().player.Timer5.Enabled());
   EXPECT_FALSE(running);
-  EXPECT_FALSE(osc_->recorder.log_recording);
+  EXPECT_FALSE(station().recorder.log_recording);
 }
 
 }  // namespace

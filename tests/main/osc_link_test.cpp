@@ -108,7 +108,7 @@ TEST_F(OscTest, HeartbeatTogglesWithEveryAttitudeFrameOnly) {
 
 TEST_F(OscTest, SensorFrameFillsTheRawLabelsAndTheRecord) {
   StartUp();
-  osc_->recorder.writewath = 3;
+  station().recorder.writewath = 3;
   Deliver(kMotionExample);
   const QStringList expected = {" AX:120", " AY:-35",  " AZ:16384", " GX:5",   " GY:-2",
                                 " GZ:0",   " MX:-210", " MY:87",    " MZ:-400"};
@@ -120,7 +120,7 @@ TEST_F(OscTest, SensorFrameFillsTheRawLabelsAndTheRecord) {
   EXPECT_EQ(station().telemetry.acc_z, 16384.0);
   EXPECT_EQ(station().telemetry.mag_z, -400.0);
   EXPECT_TRUE(station().telemetry.motion_new);
-  EXPECT_EQ(osc_->recorder.motion_csv_part, "120,-35,16384,5,-2,0,-210,87,-400");
+  EXPECT_EQ(station().recorder.motion_csv_part, "120,-35,16384,5,-2,0,-210,87,-400");
 }
 
 TEST_F(OscTest, ShortAttitudeFrameIsIgnoredByItsDecoderButLightsRxd) {

@@ -30,7 +30,7 @@ TEST_F(OscTest, StartUpGreetsWithSixLinesTheFirstNumberedAndRunsOnce) {
   EXPECT_TRUE(osc_->Timer1.Enabled());
   EXPECT_EQ(osc_->Label29->text(), "AX: 0.0 g");
   EXPECT_EQ(osc_->Label34->text(), "GZ: 0.0 dps");
-  EXPECT_EQ(osc_->recorder.motion_csv_part, "0,0,0,0,0,0,0,0,0");
+  EXPECT_EQ(station().recorder.motion_csv_part, "0,0,0,0,0,0,0,0,0");
 }
 
 TEST_F(OscTest, WithoutSettingsFileTheDefaultsHold) {

@@ -149,19 +149,19 @@ TEST_F(OscReconnectTest, IndistinguishableAdaptersAreReportedOnce) {
 TEST_F(OscReconnectTest, ARecordingGoesOnAcrossTheReconnect) {
   const auto file = dir_ / "flight.csv";
   files_.answers << QString::fromStdString(file.string());
-  osc_->recorder.writewath = csvlog::kAttitudeRows;
+  station().recorder.writewath = csvlog::kAttitudeRows;
   osc_->savefi();
-  ASSERT_TRUE(osc_->recorder.log_recording);
+  ASSERT_TRUE(station().recorder.log_recording);
   Deliver(sim::EncodeCleanFrame(Imu(11)));
   Lose();
-  EXPECT_TRUE(osc_->recorder.log_recording);
+  EXPECT_TRUE(station().recorder.log_recording);
   devices_.devices = {Board("/dev/ttyUSB1")};
   Looks(4);
   ASSERT_TRUE(port_.IsOpen());
   osc_->Timer4_Tick();
   Deliver(sim::EncodeCleanFrame(Imu(22)));
-  EXPECT_TRUE(osc_->recorder.log_recording);
-  osc_->recorder.Flush();
+  EXPECT_TRUE(station().recorder.log_recording);
+  station().recorder.Flush();
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();

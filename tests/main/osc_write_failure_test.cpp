@@ -10,16 +10,34 @@
 namespace tarvel::main_window {
 namespace {
 
-TEST_F(OscRawTest, AFailingDiskIsReportedOnceAndCsvRecordingGoesOn) {
+TEST_F(OscRawTest, ACsvRecordingOntoAFullDiskIsRefusedAndAFailingOneGoesOn) {
+  // A disk without room for the title lines: no recording, and the log says only that.
   files_.answers << QStringLiteral("/dev/full");
-  osc_->recorder.writewath = 1;
+  station().recorder.writewath = 1;
   osc_->savefi();
+  EXPECT_FALSE(station().recorder.log_recording);
+  EXPECT_TRUE(LastLine().startsWith(">  AHRS数据日志文件: /dev/full 创建失败！原因: "));
+  EXPECT_TRUE(LogLines().filter("创建成功").isEmpty());
+  EXPECT_TRUE(LogLines().filter("写入失败").isEmpty());
+
+  // A recording whose writes start failing (into a pipe whose reader goes away) goes on, and
+  // the log says so once.
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  files_.answers << QStringLiteral("/proc/self/fd/") + QString::number(pipe_ends[1]);
+  osc_->savefi();
+  ASSERT_TRUE(station().recorder.log_recording);
+  ::close(pipe_ends[0]);
+  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
   for (int i = 0; i < 3; ++i) {
     Deliver(ImuFrame(1));
-    osc_->recorder.Flush();
+    station().recorder.Flush();
   }
   EXPECT_EQ(LogLines().filter("AHRS数据日志文件写入失败").size(), 1);
-  EXPECT_TRUE(osc_->recorder.log_recording);
+  EXPECT_TRUE(station().recorder.log_recording);
+  station().recorder.Stop();
+  std::signal(SIGPIPE, old_handler);
+  ::close(pipe_ends[1]);
 }
 
 TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {

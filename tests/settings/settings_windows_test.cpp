@@ -22,7 +22,7 @@ namespace {
 class SettingsWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QObject::connect(&station_.sender, &station::CommandSender::message,
+    QObject::connect(&station_.log, &station::MessageLog::posted,
                      [this](const QString& line) { log_ << line; });
   }
   std::string Stored(const char* key) const { return ReadIniValue("COM", key, ini_); }

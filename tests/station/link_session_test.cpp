@@ -182,7 +182,7 @@ TEST_F(LinkSessionTest, SenderIsSilentWhileClosedAndWritesLogsAndCountsWhileOpen
   QStringList log;
   int sent = 0;
   CommandSender& sender = station_.sender;
-  QObject::connect(&sender, &CommandSender::message, [&](const QString& l) { log << l; });
+  QObject::connect(&station_.log, &MessageLog::posted, [&](const QString& l) { log << l; });
   QObject::connect(&sender, &CommandSender::sent, [&] { ++sent; });
   EXPECT_FALSE(sender.SendLogged(link::GyroZeroCommand(), QStringLiteral("陀螺标零偏")));
   EXPECT_FALSE(sender.Send(link::ReadPidCommand(1)));
