@@ -127,13 +127,13 @@ void ApplyCommandLine(main_window::OSC& osc, const CommandLine& options,
       &osc.Timer_Getdata, &platform::Timer::tick, &osc,
       [&osc, options, replay = std::move(replay)] {
         if (options.port) {
-          osc.MSComm.SetPort(*options.port);
+          osc.station.port.SetPort(*options.port);
           osc.station.log.Post(QStringLiteral("本次运行使用命令行指定的端口: ") +
                        QString::fromStdString(options.port->DisplayName()));
         }
         if (!options.replay.isEmpty() && replay) replay(options.replay);
         // A click flips the lever with the port, as the user's own click would.
-        if (options.connect && !osc.MSComm.IsOpen()) osc.iSwitchLedX1->click();
+        if (options.connect && !osc.station.port.IsOpen()) osc.iSwitchLedX1->click();
       },
       Qt::SingleShotConnection);
 }

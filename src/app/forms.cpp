@@ -303,7 +303,7 @@ void Forms::OpenReplayFile(const QString& file) {
         QStringLiteral("原始数据中 %1 s 处的记录时间已损坏，此后时间不合理的记录紧接前一条回放")
             .arg(static_cast<double>(*damaged) / 1e9, 0, 'f', 3));
   }
-  if (!w.MSComm.IsOpen()) w.iSwitchLedX1_Switched();
+  w.OpenPort();
   ShowWindow(replay_bar());
 }
 
@@ -315,8 +315,7 @@ csvlog::PlaybackBar& Forms::replay_bar() {
 void Forms::EndReplay() {
   if (!replaying_) return;
   replaying_ = false;
-  main_window::OSC& w = osc();
-  if (w.MSComm.IsOpen()) station_.session.ClosePort();
+  if (station_.port.IsOpen()) station_.session.ClosePort();
   use_replay_(false);
   replay_->Unload();
   station_.log.Post(QStringLiteral("原始数据回放结束"));

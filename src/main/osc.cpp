@@ -329,17 +329,22 @@ QString OSC::PortDisplayName() const {
 void OSC::iSwitchLedX1_Switched() {
   if (station.reconnect.StopWaiting()) return;  // the user turned it off while it waited
   if (!MSComm.IsOpen()) {
-    MSComm.Open();  // a missing or busy port stays closed; the status report tells
-    station.reconnect.RememberDevice();
-    Post(QStringLiteral("正在打开端口 ..."));
-    station.session.port_open_requested = true;
-    Label1->hide();
-    ArmStatusReport();
-    ResetReceiver();
+    OpenPort();
   } else {
     Post(QStringLiteral("断开连接 ..."));
     station.session.ClosePort();
   }
+}
+
+void OSC::OpenPort() {
+  if (MSComm.IsOpen()) return;
+  MSComm.Open();  // a missing or busy port stays closed; the status report tells
+  station.reconnect.RememberDevice();
+  Post(QStringLiteral("正在打开端口 ..."));
+  station.session.port_open_requested = true;
+  Label1->hide();
+  ArmStatusReport();
+  ResetReceiver();
 }
 
 void OSC::ArmStatusReport() {

@@ -97,6 +97,9 @@ class OSC : public QMainWindow {
   std::function<void()> show_optical_flow;  // "光流传感器"
 
   // --- Port
+  // Opens the port as the connect switch does (nothing happens when it is open); the status
+  // report tells how it went.
+  void OpenPort();
   // Closes the port if it is open, says so, arms the status report and resets the receiver.
   void ClosePort();
   // Drops a frame in progress and a half-seen header.
