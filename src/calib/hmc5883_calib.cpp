@@ -15,6 +15,7 @@ namespace tarvel::calib {
 namespace {
 
 constexpr int kRefreshMs = 50;  // the extremes read-outs, once loaded
+constexpr std::size_t kAnalysedSamples = 4000;  // fitted at most, taken evenly through them
 
 QString Value(float v) {
   return widgets::Decimal(v);
@@ -82,7 +83,7 @@ void hmc5883_calib::AddSample(const link::MotionReport& m, station::Delivery how
 
 void hmc5883_calib::Analysis_Tick() {
   if (analysed_ && analysed_count_ == samples_.size()) return;
-  analysis_ = magfit::Analyse(samples_);
+  analysis_ = magfit::Analyse(samples_, kAnalysedSamples, gravity_);
   analysed_ = true;
   analysed_count_ = samples_.size();
   ShowAnalysis();

@@ -14,7 +14,8 @@ using widgets::MakeFrame;
 using widgets::MakeLabel;
 using widgets::Place;
 
-constexpr int kWidth = 560;
+// Wide enough for the board's correction on one line with four-digit offsets.
+constexpr int kWidth = 600;
 
 QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, int h = 20) {
   QLabel* label = MakeLabel(parent, text, x, y, w, h);
@@ -54,16 +55,16 @@ void hmc5883_calib::BuildControls() {
   Label7 = MakeLabel(Frame3, QStringLiteral("max_hx:"), 14, 50, 120);
   Label8 = MakeLabel(Frame3, QStringLiteral("max_hy:"), 140, 50, 120);
   Label9 = MakeLabel(Frame3, QStringLiteral("max_hz:"), 266, 50, 120);
-  Command1 = Place(new QPushButton(QStringLiteral("保存标定"), this), 425, 250, 120, 34);
+  Command1 = Place(new QPushButton(QStringLiteral("保存标定"), this), kWidth - 135, 250, 120, 34);
 
   Frame4 = MakeFrame(this, QStringLiteral("标定质量"), 10, 312, kWidth - 20, 352);
   coverage_view = Place(new CoverageView(Frame4), 8, 22, 310, 170);
-  coverage_label = Text(Frame4, QString(), 326, 26, 200, 40);
-  next_step_label = Text(Frame4, QString(), 326, 70, 200, 84);
+  coverage_label = Text(Frame4, QString(), 326, 26, kWidth - 366, 40);
+  next_step_label = Text(Frame4, QString(), 326, 70, kWidth - 366, 84);
   Command2 = Place(new QPushButton(QStringLiteral("保存样本"), Frame4), 326, 158, 110, 30);
-  stage_label = Text(Frame4, QString(), 12, 198, 516, 38);
-  fit_label = Text(Frame4, QString(), 12, 238, 516, 60);
-  board_label = Text(Frame4, QString(), 12, 300, 516, 44);
+  stage_label = Text(Frame4, QString(), 12, 198, kWidth - 44, 38);
+  fit_label = Text(Frame4, QString(), 12, 238, kWidth - 44, 60);
+  board_label = Text(Frame4, QString(), 12, 300, kWidth - 44, 44);
 }
 
 }  // namespace tarvel::calib

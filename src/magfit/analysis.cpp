@@ -23,9 +23,66 @@ std::string Percent(double value) {
   return std::to_string(static_cast<int>(std::lround(value))) + "%";
 }
 
+constexpr const char* kLevelTurn = "第一步：模块水平放置，绕Z轴旋转";
+constexpr const char* kUprightTurn = "第二步：X轴朝上竖直放置，绕X轴旋转";
+// A sample is taken in a guided pose when the accelerometer points within 20 degrees of the
+// pose's up.
+const double kPoseCos = std::cos(20 * kDeg);
+
+// The guided turn that has not yet gone all the way round, in the order the window gives
+// them; nothing when both have, or when no accelerometer reading tells the poses.
+const char* UnfinishedGuidedTurn(std::span<const Vec3> samples, std::span<const Vec3> gravity,
+                                 const Ellipsoid& fit) {
+  struct Turn {
+    Vec3 up;
+    const char* step;
+  };
+  const std::size_t n = std::min(samples.size(), gravity.size());
+  bool any_pose = false;
+  for (const Turn& turn : {Turn{{0, 0, 1}, kLevelTurn}, Turn{{1, 0, 0}, kUprightTurn}}) {
+    std::vector<Vec3> in_pose;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double g = Norm(gravity[i]);
+      any_pose = any_pose || g > 0;
+      if (g > 0 && Dot(gravity[i], turn.up) >= kPoseCos * g) in_pose.push_back(samples[i]);
+    }
+    if (!any_pose) return nullptr;
+    if (RingGapDeg(in_pose, fit.offset, fit.matrix, turn.up) > kRingGapDeg) return turn.step;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples) {
+double RingGapDeg(std::span<const Vec3> samples, const Vec3& offset, const Mat3& correction,
+                  const Vec3& axis) {
+  const double axis_norm = Norm(axis);
+  if (!(axis_norm > 0)) return 360;
+  const Vec3 k = (1 / axis_norm) * axis;
+  // Two directions across the axis.
+  const Vec3 seed = std::fabs(k.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+  const Vec3 u0 = seed - Dot(seed, k) * k;
+  const Vec3 u = (1 / Norm(u0)) * u0;
+  const Vec3 v{k.y * u.z - k.z * u.y, k.z * u.x - k.x * u.z, k.x * u.y - k.y * u.x};
+  std::vector<double> angles;
+  angles.reserve(samples.size());
+  for (const Vec3& s : samples) {
+    const Vec3 d = correction * (s - offset);
+    const double across_u = Dot(d, u), across_v = Dot(d, v);
+    // Directions along the axis itself have no angle round it.
+    if (std::hypot(across_u, across_v) > 0.05 * Norm(d))
+      angles.push_back(std::atan2(across_v, across_u));
+  }
+  if (angles.size() < 2) return 360;
+  std::sort(angles.begin(), angles.end());
+  double widest = angles.front() + 2 * std::numbers::pi - angles.back();
+  for (std::size_t i = 1; i < angles.size(); ++i)
+    widest = std::max(widest, angles[i] - angles[i - 1]);
+  return widest / kDeg;
+}
+
+Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples,
+                 std::span<const Vec3> gravity) {
   Analysis a;
   a.samples = static_cast<int>(samples.size());
   const std::vector<Vec3> fit_set = Thin(samples, max_fit_samples);
@@ -46,9 +103,13 @@ Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples) {
     a.directions_known = false;
     a.largest_gap = kCellCount;
     const Vec3 n = spread.normal;
-    a.next_step = std::fabs(n.z) >= 0.7 ? "第二步：X轴朝上竖直放置，绕X轴旋转"
-                  : std::fabs(n.x) >= 0.7 ? "将模块以任意角度旋转，离开刚才的转动平面"
-                                          : "第一步：模块水平放置，绕Z轴旋转";
+    const bool about_z = std::fabs(n.z) >= 0.7, about_x = std::fabs(n.x) >= 0.7;
+    if (RingGapDeg(fit_set, a.fit->offset, kIdentity, n) > kRingGapDeg)
+      a.next_step = about_x ? kUprightTurn : kLevelTurn;  // the turn has not gone round yet
+    else
+      a.next_step = about_z   ? kUprightTurn
+                    : about_x ? "将模块以任意角度旋转，离开刚才的转动平面"
+                              : kLevelTurn;
     return a;
   }
   // The coverage a stage needs is counted on the sphere's directions.
@@ -61,8 +122,9 @@ Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples) {
   const std::optional<Ellipsoid> scales =
       full_used ? std::nullopt : FitEllipsoid(fit_set, Stage::kScales);
   const Ellipsoid& judge = full ? *full : scales ? *scales : *a.fit;
-  if (OnlyHemisphere(fit_set, judge.offset, judge.matrix)) {
-    a.reason = "样本只覆盖半球，只估计偏移";
+  const bool one_side = OnlyHemisphere(fit_set, judge.offset, judge.matrix);
+  if (one_side) {
+    // Refused: the reason is worded once the coverage is known (below).
   } else if (sphere.percent() < kScalesCoveragePct) {
     a.reason = "覆盖率低于" + Percent(kScalesCoveragePct) + "，只估计偏移";
   } else if (full_used) {
@@ -76,10 +138,16 @@ Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples) {
                    : "完整矩阵拟合不是椭球，不估计交叉项";
   }
   a.coverage = CoverageOf(samples, a.fit->offset, a.fit->matrix);
+  // The side the samples keep to need not be one of the two hemispheres the window draws.
+  if (one_side)
+    a.reason = FilledOnBothHemispheres(a.coverage)
+                   ? "样本都在球面的一侧，另一侧还没有转到，只估计偏移"
+                   : "样本只覆盖半球，只估计偏移";
   const auto regions = EmptyRegions(a.coverage);
   if (!regions.empty()) {
     a.largest_gap = static_cast<int>(regions.front().size());
-    a.next_step = StepForRegion(regions.front());
+    const char* turn = UnfinishedGuidedTurn(samples, gravity, *a.fit);
+    a.next_step = turn ? turn : StepForRegion(regions.front());
   }
   return a;
 }

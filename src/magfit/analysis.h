@@ -41,7 +41,21 @@ struct Analysis {
 
 // `samples` in raw counts. Fits at most `max_fit_samples` of them (taken evenly through the
 // set) so the cost stays bounded on long runs; coverage always counts all of them.
-Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples = 4000);
+//
+// The next step keeps asking for a guided turn until that turn has gone all the way round
+// (its ring has no gap wider than kRingGapDeg): the turn in progress while the samples still
+// lie in one plane, and, with `gravity` (the accelerometer at each sample, reading "up" at
+// rest), the level turn about Z and then the turn about X held with X up, before the empty
+// regions pick the step. Once every cell is filled no step is asked for.
+Analysis Analyse(std::span<const Vec3> samples, std::size_t max_fit_samples = 4000,
+                 std::span<const Vec3> gravity = {});
+
+// The widest gap, in degrees, between the directions M (sample - offset) seen round `axis`
+// (their angles in the plane across it); 360 with fewer than two directions off the axis.
+double RingGapDeg(std::span<const Vec3> samples, const Vec3& offset, const Mat3& correction,
+                  const Vec3& axis);
+// A guided turn has covered its ring when no gap is wider than this.
+inline constexpr double kRingGapDeg = 20;
 
 // The board's own correction from the six extremes: offset (max + min) / 2 and, per axis,
 // the scale that stretches its half range to the mean half range.

@@ -84,6 +84,14 @@ std::vector<int> NeighboursOf(int cell) {
   return out;
 }
 
+bool FilledOnBothHemispheres(const Coverage& coverage) {
+  bool upper = false, lower = false;
+  for (int cell = 0; cell < kCellCount; ++cell)
+    if (coverage.counts[static_cast<std::size_t>(cell)] > 0)
+      (BoundsOf(cell).z_low >= 0 ? upper : lower) = true;
+  return upper && lower;
+}
+
 Coverage CoverageOf(std::span<const Vec3> samples, const Vec3& offset, const Mat3& correction) {
   Coverage c;
   for (const Vec3& s : samples) {

@@ -41,6 +41,10 @@ struct Coverage {
   double percent() const { return 100.0 * filled / kCellCount; }
 };
 
+// Whether filled cells lie both above and below the equator (z > 0 and z < 0): both of the
+// window's hemisphere discs show some.
+bool FilledOnBothHemispheres(const Coverage& coverage);
+
 // The cells of M (sample - offset) for every sample.
 Coverage CoverageOf(std::span<const Vec3> samples, const Vec3& offset, const Mat3& correction);
 

@@ -76,8 +76,13 @@ void OSC::BuildControls(Clock plot_clock) {
   auto* other = MakeFrame(Fram_OSC, QStringLiteral("其他"), 175, 230, 165, 190);
   iLedBarX1 = Place(new widgets::LedBar(other), 10, 24, 30, 134);
   iLedBarX1->SetRange(0, 100);
-  Label3 = MakeLabel(other, QStringLiteral("0.0m"), 2, 162, 50);
-  Label3->setAlignment(Qt::AlignCenter);
+  // All the room left of the thermometer, centred under the bar as before; a value too wide
+  // even for that ("-12345.6m") is drawn smaller rather than cut off at both ends.
+  auto* altitude =
+      static_cast<widgets::ReadoutLabel*>(MakeLabel(other, QStringLiteral("0.0m"), 0, 162, 54));
+  altitude->setAlignment(Qt::AlignCenter);
+  altitude->SetShrinkToFit(true);
+  Label3 = altitude;
   iThermometerX1 = Place(new widgets::Thermometer(other), 58, 24, 44, 158);
   iThermometerX1->SetRange(-20, 80);
   iLabelX1 = Place(new widgets::LabelInstrument(other), 104, 30, 56, 26);

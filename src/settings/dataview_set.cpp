@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 
 #include "format/lenient_number.h"
 #include "settings/ini_file.h"
@@ -60,17 +59,17 @@ void dataview_set::view_set_init(const QString& gyro, const QString& acc) {
 void dataview_set::Command1_Click() {
   const std::string gyro = Text1->text().toStdString();
   const std::string acc = Text2->text().toStdString();
-  const double gyro_value = format::ParseLeadingNumber(gyro);
-  const double acc_value = format::ParseLeadingNumber(acc);
-  // A number beyond the range of a double ("1e400") is no number the read-outs could use.
-  if (!format::IsNumber(gyro) || !format::IsNumber(acc) || !std::isfinite(gyro_value) ||
-      !std::isfinite(acc_value)) {
+  if (!format::IsNumber(gyro) || !format::IsNumber(acc)) {
     station_.log.Post(QStringLiteral("无效的字符，请输入数字。"));
     return;
   }
-  // The read-outs divide the raw counts by these.
-  if (gyro_value == 0 || acc_value == 0) {
-    station_.log.Post(QStringLiteral("分辨率不能为0，请输入非零的数字。"));
+  // The read-outs divide the raw counts by these, and the next start drops a stored value that
+  // fails the same rule.
+  const double gyro_value = format::ParseLeadingNumber(gyro);
+  const double acc_value = format::ParseLeadingNumber(acc);
+  if (!IsUsableResolution(gyro_value) || !IsUsableResolution(acc_value)) {
+    station_.log.Post(
+        QStringLiteral("分辨率必须是大于0的数字（不能超出数值范围），请重新输入。"));
     return;
   }
   const auto tell = [this](const std::string& line) {

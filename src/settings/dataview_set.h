@@ -1,7 +1,9 @@
 #pragma once
 // dataview_set ("可视化配置"): the two sensor resolutions, counts per g and counts per degree
 // per second, that turn the raw accelerometer and gyroscope counts into the g and dps
-// read-outs. "确定" checks both, stores them in OSC.ini as typed and puts them in force.
+// read-outs. "确定" checks both (numbers, finite and greater than 0: the rule the next start
+// applies to what is stored), stores them in OSC.ini as typed and puts them in force; refused,
+// it says why and the resolutions in force stay.
 
 #include <QWidget>
 #include <filesystem>

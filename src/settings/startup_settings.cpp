@@ -15,14 +15,18 @@ std::string IgnoredLine(std::string_view key, std::string_view value, std::strin
   return line;
 }
 
-// A usable resolution: text that begins with a positive, finite number.
+// A usable resolution: text that begins with a usable number.
 std::optional<double> Resolution(std::string_view text) {
   const double v = format::ParseLeadingNumber(text);
-  if (!std::isfinite(v) || v <= 0) return std::nullopt;
+  if (!IsUsableResolution(v)) return std::nullopt;
   return v;
 }
 
 }  // namespace
+
+bool IsUsableResolution(double value) {
+  return std::isfinite(value) && value > 0;
+}
 
 StartupSettings ResolveStartupSettings(
     const std::function<std::string(std::string_view key)>& read_value) {

@@ -29,6 +29,10 @@ struct StartupSettings {
   std::vector<std::string> ignored;
 };
 
+// Whether `value` can be a sensor resolution: the read-outs divide the raw counts by it, so it
+// must be finite and greater than 0. The start-up reading and "可视化配置" both go by this.
+bool IsUsableResolution(double value);
+
 // Reads the four keys through `read_value` (key -> stored text, "" when missing), in the order
 // "Settings", "Port", "GYRO_Resolution", "ACC_Resolution".
 StartupSettings ResolveStartupSettings(

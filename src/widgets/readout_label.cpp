@@ -1,10 +1,34 @@
 #include "widgets/readout_label.h"
 
+#include <algorithm>
+
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPaintEvent>
+#include <QStyle>
 
 namespace tarvel::widgets {
 
 ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void ReadoutLabel::SetShrinkToFit(bool on) {
+  shrink_to_fit_ = on;
+  update();
+}
+
+QFont ReadoutLabel::DrawnFont() const {
+  constexpr int kSmallest = 5;  // pixels
+  QFont drawn = font();
+  const qreal room = contentsRect().width() - 2 * margin();
+  const qreal wide = QFontMetricsF(drawn).horizontalAdvance(text());
+  if (!shrink_to_fit_ || wide <= room) return drawn;
+  // Glyphs do not scale exactly with the size: start from the size in proportion, step down.
+  const int size = QFontInfo(drawn).pixelSize();
+  for (int pixels = std::min(size - 1, static_cast<int>(size * room / wide));; --pixels) {
+    drawn.setPixelSize(std::max(pixels, kSmallest));
+    if (pixels <= kSmallest || QFontMetricsF(drawn).horizontalAdvance(text()) <= room) return drawn;
+  }
+}
 
 void ReadoutLabel::paintEvent(QPaintEvent* event) {
   // A background of its own (auto-fill, style sheet) is Qt's to paint: stay transparent then.
@@ -15,7 +39,16 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     KeepOpaque(*this, behind_.PaintOpaque(*this, painter, event->region(), [](QPainter&) {}));
   }
-  QLabel::paintEvent(event);
+  const QFont drawn = DrawnFont();
+  if (drawn == font()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.setFont(drawn);
+  style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
+                        QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        isEnabled(), text(), foregroundRole());
 }
 
 }  // namespace tarvel::widgets

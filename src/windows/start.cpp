@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "platform/window_system.h"
 #include "station/maker_addresses.h"
 #include "widgets/centre_on_screen.h"
 
@@ -80,6 +81,8 @@ Start::Start(std::function<void()> show_main, QWidget* parent)
 
 bool Start::TranslucentForm(QWidget& frm, int TranslucenceLevel) {
   frm.setWindowOpacity(std::clamp(TranslucenceLevel, 0, 255) / 255.0);
+  // Each step of a fade is on the screen at its tick, not when the next X event comes.
+  platform::SendWindowRequestsNow();
   return true;
 }
 

@@ -58,16 +58,19 @@ class CalibWindowTest : public ::testing::Test {
       port_.Deliver(link::BuildFrame(link::kTypeMotion, payload));
     }
   }
-  // Sensor frames of a level board turned about Z once, the field dipping below the horizon.
-  void DeliverLevelTurn(int count) {
+  // Sensor frames of a guided turn, `turns` times round, the field dipping below the horizon:
+  // level about Z, or upright (X up) about X. `offset` is the hard iron.
+  void DeliverTurn(bool upright, double turns, int count,
+                   std::array<int, 3> offset = {120, -80, 30}) {
     for (int i = 0; i < count; ++i) {
-      const double a = 2 * std::numbers::pi * i / count;
+      const double a = 2 * std::numbers::pi * turns * i / count;
+      const int c = static_cast<int>(std::lround(370 * std::cos(a)));
+      const int s = static_cast<int>(std::lround(370 * std::sin(a)));
+      const std::array<int, 3> field = upright ? std::array{-400, c, s} : std::array{c, s, -400};
       Bytes payload(18);
-      const int mag[3] = {static_cast<int>(std::lround(120 + 370 * std::cos(a))),
-                          static_cast<int>(std::lround(-80 + 370 * std::sin(a))), 30 - 400};
-      link::PutSm16(payload.data() + 4, 16384);
-      for (int k = 0; k < 3; ++k)
-        link::PutSm16(payload.data() + 12 + 2 * k, mag[k]);
+      link::PutSm16(payload.data() + (upright ? 0 : 4), 16384);  // the accelerometer: up
+      for (std::size_t k = 0; k < 3; ++k)
+        link::PutSm16(payload.data() + 12 + 2 * k, offset[k] + field[k]);
       port_.Deliver(link::BuildFrame(link::kTypeMotion, payload));
     }
   }
@@ -182,7 +185,7 @@ TEST_F(CalibWindowTest, QualityPanelNamesStageReasonAndBoardError) {
 TEST_F(CalibWindowTest, OneLevelTurnClaimsNoCellsAndNoDip) {
   // The circle of one turn says nothing of how far the field dips out of its plane.
   window_.show();
-  DeliverLevelTurn(400);
+  DeliverTurn(false, 1.0, 400);
   DeliverExtremes({490, 290, -368, -250, -450, -372});
   window_.Analysis_Tick();
   EXPECT_EQ(window_.coverage_view->coverage().filled, 0);
@@ -196,6 +199,54 @@ TEST_F(CalibWindowTest, OneLevelTurnClaimsNoCellsAndNoDip) {
   ASSERT_EQ(confirm_.asked.size(), 1);
   EXPECT_TRUE(confirm_.asked[0].contains("只绕一个轴转过")) << confirm_.asked[0].toStdString();
   EXPECT_EQ(SavesSent(), 0);
+}
+
+TEST_F(CalibWindowTest, NextStepWaitsUntilTheGuidedTurnHasGoneRound) {
+  struct Case {
+    double level, upright;  // turns made
+    const char* step;
+  };
+  const Case cases[] = {
+      {1.0 / 3, 0, "第一步：模块水平放置，绕Z轴旋转"},
+      {1.1, 0, "第二步：X轴朝上竖直放置，绕X轴旋转"},
+      {1.1, 0.5, "第二步：X轴朝上竖直放置，绕X轴旋转"},
+  };
+  window_.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level + c.upright);
+    window_.StartSession();
+    DeliverTurn(false, c.level, static_cast<int>(400 * c.level));
+    DeliverTurn(true, c.upright, static_cast<int>(400 * c.upright));
+    window_.Analysis_Tick();
+    EXPECT_TRUE(window_.next_step_label->text().startsWith(QStringLiteral("下一步：") + c.step))
+        << window_.next_step_label->text().toStdString();
+    // Half the turn about X reaches above the equator: both discs show filled cells, so the
+    // samples' one side is not "half the sphere" as the discs draw it.
+    if (c.upright > 0) {
+      EXPECT_TRUE(magfit::FilledOnBothHemispheres(window_.coverage_view->coverage()));
+      EXPECT_FALSE(window_.stage_label->text().contains("样本只覆盖半球"))
+          << window_.stage_label->text().toStdString();
+    }
+  }
+}
+
+TEST_F(CalibWindowTest, BoardAndErrorLinesFitTheirLabelWithFourDigitOffsets) {
+  window_.show();
+  // The widest: every offset negative, with a half count.
+  const std::array offset{-1234, -2345, -1234};
+  DeliverTurn(false, 1.1, 440, offset);
+  DeliverTurn(true, 1.1, 440, offset);
+  DeliverExtremes({-864, -1975, -834, -1605, -2716, -1635});
+  window_.Analysis_Tick();
+  const QLabel& label = *window_.board_label;
+  ASSERT_TRUE(label.text().contains("X -1234.5  Y -2345.5  Z -1234.5"))
+      << label.text().toStdString();
+  const QFontMetrics metrics(label.font());
+  const QStringList lines = label.text().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  for (const QString& line : lines)
+    EXPECT_LE(metrics.horizontalAdvance(line), label.contentsRect().width()) << line.toStdString();
+  EXPECT_LE(lines.size() * metrics.lineSpacing(), label.contentsRect().height());
 }
 
 TEST_F(CalibWindowTest, SaveSamplesWritesTheSessionAsCsv) {

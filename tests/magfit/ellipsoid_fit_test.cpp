@@ -67,7 +67,11 @@ TEST_P(OneHemisphereTest, RefusesFullerFitsButFitsTheOffset) {
   const Analysis a = Analyse(samples);
   ASSERT_TRUE(a.fit.has_value());
   EXPECT_EQ(a.fit->stage, Stage::kOffset);
-  EXPECT_EQ(a.reason, "样本只覆盖半球，只估计偏移");
+  // "Half the sphere" only where the window's two hemisphere discs show it so.
+  if (FilledOnBothHemispheres(a.coverage))
+    EXPECT_EQ(a.reason, "样本都在球面的一侧，另一侧还没有转到，只估计偏移");
+  else
+    EXPECT_EQ(a.reason, "样本只覆盖半球，只估计偏移");
   EXPECT_LT(a.coverage.percent(), 75);
 }
 

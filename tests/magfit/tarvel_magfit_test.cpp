@@ -74,11 +74,15 @@ TEST_F(TarvelMagfitTest, FitsASessionFileAndPrintsOneJsonObject) {
   EXPECT_EQ(r.out.find("reason"), std::string::npos);
 }
 
-TEST_F(TarvelMagfitTest, BadFileAndMissingFileFail) {
+TEST_F(TarvelMagfitTest, BadFileMissingFileAndFolderFail) {
   const Result bad = RunTool(Write("bad.csv", "mx,my,mz\n1,2,3\n4,five,6\n"));
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("line 3"), std::string::npos) << bad.out;
-  EXPECT_EQ(RunTool(dir_ / "none.csv").status, 1);
+  for (const auto& unreadable : {dir_ / "none.csv", dir_}) {  // missing, a folder
+    const Result r = RunTool(unreadable);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.find("samples"), std::string::npos) << r.out;
+  }
   const Result few = RunTool(Write("few.csv", "mx,my,mz\n1,2,3\n"));
   EXPECT_EQ(few.status, 0);
   EXPECT_NE(few.out.find("\"stage\":\"none\""), std::string::npos) << few.out;

@@ -1,6 +1,8 @@
 // The receive path, the two main decoders and the connect switch with its status report.
 
+#include <QImage>
 #include <QLabel>
+#include <algorithm>
 #include <fstream>
 
 #include "format/system_error.h"
@@ -8,6 +10,7 @@
 #include "osc_test_fixture.h"
 #include "widgets/label_instrument.h"
 #include "widgets/led_bar.h"
+#include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
 #include "widgets/switch_led.h"
 #include "widgets/thermometer.h"
@@ -93,6 +96,28 @@ TEST_F(OscTest, AttitudeFrameFillsTheBarometerReadOutsAndTheRecord) {
   EXPECT_EQ(osc_->Label6->text(), "Pitch:-4.5");
   EXPECT_DOUBLE_EQ(osc_->iLedBarX1->Position(), 50.0);
   EXPECT_DOUBLE_EQ(osc_->iThermometerX1->Position(), 25.0);
+}
+
+TEST_F(OscTest, AltitudeUnderTheBarIsShownWhole) {
+  auto& label = *qobject_cast<widgets::ReadoutLabel*>(osc_->Label3);
+  for (const char* altitude : {"50.0", "-1234.5", "-12345.6"}) {
+    SCOPED_TRACE(altitude);
+    osc_->ShowBarometer(0, altitude, 25, "25.0", "101320");
+    EXPECT_EQ(label.text(), QString(altitude) + "m");
+    // The text's ink stays clear of both ends of the label.
+    const QImage picture = label.grab().toImage();
+    int left = picture.width(), right = -1;
+    for (int x = 0; x < picture.width(); ++x)
+      for (int y = 0; y < picture.height(); ++y)
+        if (qGray(picture.pixel(x, y)) < 100) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, picture.width() - 1);
+  }
+  osc_->ShowBarometer(0, "12.3", 25, "25.0", "101320");
+  EXPECT_EQ(label.DrawnFont(), label.font()) << "an ordinary value looks as it always has";
 }
 
 TEST_F(OscTest, HeartbeatTogglesWithEveryAttitudeFrameOnly) {

@@ -205,6 +205,7 @@ TEST_F(DataviewSetTest, ShowsItsTexts) {
 }
 
 TEST_F(DataviewSetTest, AcceptsNumbersAndRefusesTheRest) {
+  const char* const kNotUsable = "分辨率必须是大于0的数字（不能超出数值范围），请重新输入。";
   struct Case {
     const char* gyro;
     const char* acc;
@@ -213,13 +214,14 @@ TEST_F(DataviewSetTest, AcceptsNumbersAndRefusesTheRest) {
   };
   const Case cases[] = {
       {"65.5", "8192", nullptr, 65.5},
-      {"-65.5", "8192", nullptr, -65.5},  // a sensor mounted the other way round
       {"abc", "8192", "无效的字符，请输入数字。"},
       {"65.5", "", "无效的字符，请输入数字。"},
-      {"1e400", "8192", "无效的字符，请输入数字。"},  // beyond the range of a number
-      {"65.5", "-1e999", "无效的字符，请输入数字。"},
-      {"0", "8192", "分辨率不能为0，请输入非零的数字。"},
-      {"65.5", " 0.0 ", "分辨率不能为0，请输入非零的数字。"},
+      // What the next start would refuse (settings::IsUsableResolution).
+      {"-65.5", "8192", kNotUsable},
+      {"1e400", "8192", kNotUsable},  // beyond the range of a number
+      {"65.5", "-1e999", kNotUsable},
+      {"0", "8192", kNotUsable},
+      {"65.5", " 0.0 ", kNotUsable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.gyro) + " / " + c.acc);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "magfit/analysis.h"
@@ -62,10 +61,18 @@ int main(int argc, char** argv) {
     std::cerr << "tarvel-magfit: cannot open " << argv[1] << "\n";
     return 1;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
+  // Read so that a failed read shows: a folder opens as a file on Linux, then fails to read
+  // (and copying the stream buffer would make it an empty file, "samples 0").
+  std::string text;
+  char buffer[1 << 16];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+    text.append(buffer, static_cast<std::size_t>(file.gcount()));
+  if (file.bad()) {
+    std::cerr << "tarvel-magfit: cannot read " << argv[1] << "\n";
+    return 1;
+  }
   std::string error;
-  const auto samples = ParseSampleCsv(text.str(), error);
+  const auto samples = ParseSampleCsv(text, error);
   if (!samples) {
     std::cerr << "tarvel-magfit: " << argv[1] << ": " << error << "\n";
     return 1;
