@@ -168,6 +168,9 @@ std::error_code Write(std::string_view section, std::string_view key, std::strin
   fs::path temp = target;
   temp += ".tmp";
   std::error_code ec;
+  // Something in the temporary file's place is no refusal by the folder (Windows reports a
+  // folder opened as a file as a denied access).
+  if (fs::is_directory(temp, ec)) return std::make_error_code(std::errc::is_a_directory);
   bool created = false;
   if (const std::error_code why = WriteAll(temp, updated, &created)) {
     if (created) fs::remove(temp, ec);
