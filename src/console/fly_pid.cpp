@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <array>
+#include <cmath>
 
 #include "console/servo_mid_dialog.h"
 #include "link/commands.h"
@@ -73,10 +75,9 @@ void FlyPID::Send_seePID(std::uint8_t n) {
 
 void FlyPID::Send_writePID(std::uint8_t loop) {
   if (loop < 1 || loop > kLoops || !station_.port.IsOpen()) return;
-  const LoopControls& c = Loop(loop);
-  const auto p = link::PidGainFromText(c.p->text().toStdString());
-  const auto i = link::PidGainFromText(c.i->text().toStdString());
-  const auto d = link::PidGainFromText(c.d->text().toStdString());
+  const auto p = GainToWrite(loop, 0);
+  const auto i = GainToWrite(loop, 1);
+  const auto d = GainToWrite(loop, 2);
   if (!p || !i || !d) {
     // An infinite gain would reach the flight controller as a real command; refuse the loop.
     station_.sender.Tell(QString::fromUtf8(kLoopNames[loop - 1]) +
@@ -84,6 +85,17 @@ void FlyPID::Send_writePID(std::uint8_t loop) {
     return;
   }
   station_.sender.Send(link::WritePidCommand(loop, *p, *i, *d));
+}
+
+std::optional<float> FlyPID::GainToWrite(int loop, int box) const {
+  const LoopControls& c = Loop(loop);
+  const QLineEdit* edit = std::array{c.p, c.i, c.d}[static_cast<std::size_t>(box)];
+  const ReadGain& read = read_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)];
+  if (read.current && edit->text() == read.shown) {
+    if (!std::isfinite(read.value)) return std::nullopt;
+    return read.value;
+  }
+  return link::PidGainFromText(edit->text().toStdString());
 }
 
 // ---- Decoded frames
@@ -102,9 +114,13 @@ void FlyPID::Decode_PID(const link::PidReport& report) {
   if (report.loop < 1 || report.loop > kLoops) return;
   EnsureLoaded();
   const LoopControls& c = Loop(report.loop);
-  c.p->setText(Fixed(report.p, 3));
-  c.i->setText(Fixed(report.i, 3));
-  c.d->setText(Fixed(report.d, 3));
+  const std::array<QLineEdit*, 3> boxes = {c.p, c.i, c.d};
+  const std::array<float, 3> gains = {report.p, report.i, report.d};
+  for (std::size_t box = 0; box < boxes.size(); ++box) {
+    const QString shown = Fixed(gains[box], 3);
+    boxes[box]->setText(shown);
+    read_gains_[static_cast<std::size_t>(report.loop - 1)][box] = {shown, gains[box], true};
+  }
   c.write->setEnabled(true);
 }
 
@@ -218,6 +234,14 @@ void FlyPID::ConnectSignals() {
     connect(Loop(loop).read, &QPushButton::clicked, this, [this, loop] { ReadButton_Click(loop); });
     connect(Loop(loop).write, &QPushButton::clicked, this,
             [this, loop] { WriteButton_Click(loop); });
+    const LoopControls& c = Loop(loop);
+    for (int box = 0; box < 3; ++box) {
+      connect(std::array{c.p, c.i, c.d}[static_cast<std::size_t>(box)], &QLineEdit::textEdited,
+              this, [this, loop, box] {
+                read_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)]
+                    .current = false;
+              });
+    }
   }
   connect(Command12, &QPushButton::clicked, this, &FlyPID::Command12_Click);
   connect(Command7, &QPushButton::clicked, this, &FlyPID::Command7_Click);
