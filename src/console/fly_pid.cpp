@@ -102,6 +102,8 @@ std::optional<float> FlyPID::GainToWrite(int loop, int box) const {
 
 void FlyPID::Decode_Track(const link::TrackReport& report) {
   EnsureLoaded();
+  // Called while the frame's signals run: whether the samples stopped in between is known.
+  if (station_.session.frame_after_gap()) iPlotX1->BreakAll();
   iPlotX1->Append(0, report.target);
   Label42->setText(QStringLiteral("目标值：") + Fixed(report.target, 2));
   iPlotX1->Append(1, report.current);

@@ -18,10 +18,14 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
                    });
   LinkSession* s = &session;
   QObject::connect(s, &LinkSession::imuFrame, s, [this](const link::ImuReport& r) {
-    telemetry.StoreImu(r, !session.catching_up());
+    telemetry.StoreImu(r, !session.catching_up(), session.frame_after_gap());
   });
-  QObject::connect(s, &LinkSession::motionFrame, s,
-                   [this](const link::MotionReport& r) { telemetry.StoreMotion(r); });
+  QObject::connect(s, &LinkSession::motionFrame, s, [this](const link::MotionReport& r) {
+    telemetry.StoreMotion(r, session.frame_after_gap());
+  });
+  // A device found again continues the stream after a gap (its close marked one already; the
+  // reopened port marks its own, whatever came in between).
+  QObject::connect(&reconnect, &Reconnector::reconnected, s, [this] { session.MarkGap(); });
   QObject::connect(s, &LinkSession::pwmInFrame, s,
                    [this](const link::PwmInReport& r) { console_channels.inch = r.channels; });
   QObject::connect(s, &LinkSession::pwmOutFrame, s,
@@ -41,6 +45,7 @@ void Station::FollowReplay(platform::ReplaySerialPort& replay) {
   QObject::connect(&replay, &ReplaySerialPort::rewound, &session, [this] {
     session.ResetReceiver();
     ResetRecords();
+    session.MarkGap();  // the stream jumps: no curve joins what was shown to what comes
   });
   QObject::connect(&replay, &ReplaySerialPort::catchingUp, &session,
                    [this](bool on) { session.SetCatchingUp(on); });

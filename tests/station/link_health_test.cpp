@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <random>
 #include <type_traits>
 #include <vector>
 
@@ -235,6 +237,40 @@ TEST(LinkHealthTest, TimesThatGoBackAreTakenAsTheLatest) {
   EXPECT_EQ(s.types[0].frames, 2u);
   EXPECT_EQ(s.types[0].period_median_s, 0);
   EXPECT_EQ(s.bytes_received, 10u);
+}
+
+}  // namespace
+}  // namespace tarvel::station
+
+namespace tarvel::station {
+namespace {
+
+// What a frame says about the quiet spell it ends is what a snapshot just before it says about
+// staleness, on streams whose period jitters, drops sharply and bursts, with pauses short and
+// long.
+TEST(LinkHealthTest, AFrameEndsAQuietSpellExactlyWhenItsTypeWasStaleJustBefore) {
+  std::mt19937 random(7);
+  auto ms = [&](double lo, double hi) { return std::uniform_real_distribution(lo, hi)(random); };
+  const std::vector<std::function<double(int)>> intervals_ms = {
+      [&](int i) { return i % 50 ? ms(17, 23) : ms(40, 120); },
+      [&](int i) { return i < 200 ? 100 : (i % 11 ? ms(0.9, 1.1) : ms(4, 6)); },
+      [&](int i) { return i % 3 ? ms(0, 1) : (i % 90 ? 14 : ms(30, 80)); },
+      [&](int i) { return i % 400 ? 20 : ms(9'000, 13'000); },
+  };
+  for (const auto& interval_ms : intervals_ms) {
+    LinkHealth h;
+    Nanos t = kSecond;
+    int ended = 0;
+    for (int i = 0; i < 1000; ++i) {
+      t += static_cast<Nanos>(interval_ms(i) * static_cast<double>(kMs));
+      h.OnGoodFrame(0x13, t - kMs);  // another TYPE in between changes nothing
+      const std::vector<TypeHealth> before = h.Snapshot(t, {}).types;
+      const bool stale = before.size() == 2 && before[1].stale;
+      ASSERT_EQ(h.OnGoodFrame(0xA1, t), stale) << "frame " << i;
+      ended += stale;
+    }
+    EXPECT_GT(ended, 1);
+  }
 }
 
 }  // namespace
