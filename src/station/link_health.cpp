@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 
 #include "link/decoders.h"
 
@@ -74,10 +73,8 @@ bool LinkHealth::OnGoodFrame(std::uint8_t type, Nanos now) {
   t.arrivals.push_back(now);
   // The oldest arrival goes once the next one is out of the window too: the interval that
   // ends inside the window still needs it.
-  while (t.arrivals.size() > 1 && t.arrivals[1] <= now - kLongWindow) {
+  while (t.arrivals.size() > 1 && t.arrivals[1] <= now - kLongWindow)
     t.arrivals.pop_front();
-    ++t.dropped;
-  }
   return ends_quiet_spell;
 }
 
@@ -114,31 +111,19 @@ void LinkHealth::Intervals(const RingBuffer<Nanos>& a, IntervalRange range,
 
 bool LinkHealth::StaleBeforeArrival(PerType& t, Nanos now) {
   const RingBuffer<Nanos>& a = t.arrivals;
-  const IntervalRange range = PeriodIntervals(a, now);
-  if (range.first >= range.end) return false;  // no period yet
+  if (a.empty()) return false;
   const double gap = static_cast<double>(now - a.back());
-  // The intervals are a run of consecutive ones; how many came and went since the floor was
-  // worked out follows from where the run starts and ends.
-  const auto first = static_cast<std::int64_t>(t.dropped + range.first);
-  const auto end = static_cast<std::int64_t>(t.dropped + range.end);
-  const std::int64_t changed = std::abs(first - static_cast<std::int64_t>(t.floor_first)) +
-                               std::abs(end - static_cast<std::int64_t>(t.floor_end));
-  if (changed <= t.floor_budget && gap <= kStalePeriods * t.period_floor) return false;
-
-  Intervals(a, range, scratch_);
-  const double period = Median(scratch_);
-  // The median is at least the value at the lower middle's rank. Once J intervals have come or
-  // gone, it is still at least the value J ranks below that in these intervals, so that value
-  // serves as the floor for the next k/8 changes.
-  const std::size_t k = scratch_.size();
-  const std::size_t budget = k / 8;
-  const auto rank = static_cast<std::ptrdiff_t>((k + 1) / 2 - 1 - budget);
-  std::nth_element(scratch_.begin(), scratch_.begin() + rank, scratch_.end());
-  t.period_floor = scratch_[static_cast<std::size_t>(rank)];
-  t.floor_budget = static_cast<std::int64_t>(budget);
-  t.floor_first = static_cast<std::uint64_t>(first);
-  t.floor_end = static_cast<std::uint64_t>(end);
-  return Stale(gap, period);
+  // Worked out again when none is known, when the arrivals kept have doubled (the rate went
+  // up), and, at most once a second, when a gap is long enough that it might matter.
+  if (t.period_arrivals == 0 || a.size() >= 2 * t.period_arrivals ||
+      (gap > t.period * kStalePeriods / 2 && now - t.period_at >= kShortWindow)) {
+    const IntervalRange range = PeriodIntervals(a, now);
+    Intervals(a, range, scratch_);
+    t.period = scratch_.empty() ? 0 : Median(scratch_);
+    t.period_at = now;
+    t.period_arrivals = a.size();
+  }
+  return Stale(gap, t.period);
 }
 
 void LinkHealth::OnUnknownType(std::uint8_t) {

@@ -15,8 +15,10 @@
 //    when longer than three median periods. A TYPE that stopped has both rates at 0 within
 //    10 s.
 //  - Each good frame also tells whether it ends a quiet spell of its TYPE: whether the TYPE
-//    was stale (exactly as a snapshot would have said) just before the frame came. Displays
-//    break their curves there rather than join the points on both sides.
+//    was stale just before the frame came, by the same rule as a snapshot, with the median
+//    period as worked out at most a second before (at the latest when a gap that long comes,
+//    or when the TYPE's arrivals have doubled). Displays break their curves there rather
+//    than join the points on both sides.
 //  - The history starts with the first timed event after construction or Reset(). Until it
 //    is as long as a window, rates are taken over the history instead of the whole window, so
 //    a link watched for 2 s shows its true rates rather than a fifth of them.
@@ -109,14 +111,12 @@ class LinkHealth {
     // the first interval in the window is known). They are dropped only when the TYPE arrives
     // again, so a TYPE that went quiet keeps its period and can be reported stale.
     RingBuffer<Nanos> arrivals;
-    std::uint64_t dropped = 0;  // arrivals dropped so far: arrivals[i] is number dropped + i
-    // A lower bound of the median period, for telling cheaply that a gap is not a quiet spell:
-    // good while the intervals the period is taken from differ in at most `floor_budget`
-    // intervals from those it was worked out on, which ended at arrivals number
-    // [floor_first, floor_end). Invalid while floor_budget is negative.
-    double period_floor = 0;
-    std::int64_t floor_budget = -1;
-    std::uint64_t floor_first = 0, floor_end = 0;
+    // The median period the staleness before each arrival is judged by, worked out again only
+    // when it may have changed and matters (see StaleBeforeArrival), so recording stays cheap
+    // however fast frames come.
+    double period = 0;
+    Nanos period_at = 0;
+    std::size_t period_arrivals = 0;  // arrivals kept when it was worked out (0: never)
   };
   // Which arrivals end the intervals the period is the median of at `now`: [first, end).
   struct IntervalRange {
@@ -142,8 +142,8 @@ class LinkHealth {
   static IntervalRange PeriodIntervals(const RingBuffer<Nanos>& arrivals, Nanos now);
   static void Intervals(const RingBuffer<Nanos>& arrivals, IntervalRange range,
                         std::vector<double>& out);
-  // Whether the TYPE is stale at `now` (at or after its newest arrival), as TypeFigures says,
-  // working the period out only when the gap is longer than three times its floor.
+  // Whether the TYPE is stale at `now` (at or after its newest arrival) by TypeFigures' rule,
+  // with the period kept in `t` (worked out again when due).
   bool StaleBeforeArrival(PerType& t, Nanos now);
   // The length of a rate window of `window` before `now`, cut to the history (0 before it).
   Nanos WindowAt(Nanos now, Nanos window) const;

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <limits>
-#include <random>
 #include <type_traits>
 #include <vector>
 
@@ -245,31 +243,30 @@ TEST(LinkHealthTest, TimesThatGoBackAreTakenAsTheLatest) {
 namespace tarvel::station {
 namespace {
 
-// What a frame says about the quiet spell it ends is what a snapshot just before it says about
-// staleness, on streams whose period jitters, drops sharply and bursts, with pauses short and
-// long.
-TEST(LinkHealthTest, AFrameEndsAQuietSpellExactlyWhenItsTypeWasStaleJustBefore) {
-  std::mt19937 random(7);
-  auto ms = [&](double lo, double hi) { return std::uniform_real_distribution(lo, hi)(random); };
-  const std::vector<std::function<double(int)>> intervals_ms = {
-      [&](int i) { return i % 50 ? ms(17, 23) : ms(40, 120); },
-      [&](int i) { return i < 200 ? 100 : (i % 11 ? ms(0.9, 1.1) : ms(4, 6)); },
-      [&](int i) { return i % 3 ? ms(0, 1) : (i % 90 ? 14 : ms(30, 80)); },
-      [&](int i) { return i % 400 ? 20 : ms(9'000, 13'000); },
+// A frame ends a quiet spell when its TYPE had been stale just before it: quiet for more than
+// three median periods, the period following the stream within a second.
+TEST(LinkHealthTest, AFrameEndsAQuietSpellWhenItsTypeWasStaleBeforeIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, double>> runs;  // frames, interval in ms
+    double last_gap_ms;
+    bool ends;
   };
-  for (const auto& interval_ms : intervals_ms) {
+  for (const Case& c : {Case{"under three periods", {{100, 20}}, 59, false},
+                        Case{"over three periods", {{100, 20}}, 61, true},
+                        Case{"the period became shorter", {{100, 100}, {300, 10}}, 40, true},
+                        Case{"quiet for longer than the window", {{600, 20}}, 12'000, true},
+                        Case{"no period yet", {{0, 0}}, 5'000, false}}) {
+    SCOPED_TRACE(c.what);
     LinkHealth h;
     Nanos t = kSecond;
-    int ended = 0;
-    for (int i = 0; i < 1000; ++i) {
-      t += static_cast<Nanos>(interval_ms(i) * static_cast<double>(kMs));
-      h.OnGoodFrame(0x13, t - kMs);  // another TYPE in between changes nothing
-      const std::vector<TypeHealth> before = h.Snapshot(t, {}).types;
-      const bool stale = before.size() == 2 && before[1].stale;
-      ASSERT_EQ(h.OnGoodFrame(0xA1, t), stale) << "frame " << i;
-      ended += stale;
+    bool ended_before = h.OnGoodFrame(0xA1, t);
+    for (const auto& [count, ms] : c.runs) {
+      for (int i = 0; i < count; ++i)
+        ended_before |= h.OnGoodFrame(0xA1, t += static_cast<Nanos>(ms * kMs));
     }
-    EXPECT_GT(ended, 1);
+    EXPECT_FALSE(ended_before);
+    EXPECT_EQ(h.OnGoodFrame(0xA1, t + static_cast<Nanos>(c.last_gap_ms * kMs)), c.ends);
   }
 }
 
