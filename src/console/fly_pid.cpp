@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <array>
+#include <cmath>
 
 #include "console/servo_mid_dialog.h"
 #include "link/commands.h"
@@ -44,7 +46,6 @@ void FlyPID::EnsureLoaded() {
   loaded_ = true;
   station_.console_channels.inch.fill(kLoadChannelValue);
   station_.console_channels.outch.fill(kLoadChannelValue);
-  tracking_ = true;
   // Selecting the first loop sends its select frame, as if the user had picked it.
   Combo1->setCurrentIndex(0);
   Combo1_Click();
@@ -73,10 +74,9 @@ void FlyPID::Send_seePID(std::uint8_t n) {
 
 void FlyPID::Send_writePID(std::uint8_t loop) {
   if (loop < 1 || loop > kLoops || !station_.port.IsOpen()) return;
-  const LoopControls& c = Loop(loop);
-  const auto p = link::PidGainFromText(c.p->text().toStdString());
-  const auto i = link::PidGainFromText(c.i->text().toStdString());
-  const auto d = link::PidGainFromText(c.d->text().toStdString());
+  const auto p = GainToWrite(loop, 0);
+  const auto i = GainToWrite(loop, 1);
+  const auto d = GainToWrite(loop, 2);
   if (!p || !i || !d) {
     // An infinite gain would reach the flight controller as a real command; refuse the loop.
     station_.log.Post(QString::fromUtf8(kLoopNames[loop - 1]) +
@@ -86,10 +86,23 @@ void FlyPID::Send_writePID(std::uint8_t loop) {
   station_.sender.Send(link::WritePidCommand(loop, *p, *i, *d));
 }
 
+std::optional<float> FlyPID::GainToWrite(int loop, int box) const {
+  const LoopControls& c = Loop(loop);
+  const QLineEdit* edit = std::array{c.p, c.i, c.d}[static_cast<std::size_t>(box)];
+  const ReadGain& read = read_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)];
+  if (read.current && edit->text() == read.shown) {
+    if (!std::isfinite(read.value)) return std::nullopt;
+    return read.value;
+  }
+  return link::PidGainFromText(edit->text().toStdString());
+}
+
 // ---- Decoded frames
 
 void FlyPID::Decode_Track(const link::TrackReport& report) {
   EnsureLoaded();
+  // Called while the frame's signals run: whether the samples stopped in between is known.
+  if (station_.session.frame_after_gap()) iPlotX1->BreakAll();
   iPlotX1->Append(0, report.target);
   Label42->setText(QStringLiteral("目标值：") + Fixed(report.target, 2));
   iPlotX1->Append(1, report.current);
@@ -102,9 +115,13 @@ void FlyPID::Decode_PID(const link::PidReport& report) {
   if (report.loop < 1 || report.loop > kLoops) return;
   EnsureLoaded();
   const LoopControls& c = Loop(report.loop);
-  c.p->setText(Fixed(report.p, 3));
-  c.i->setText(Fixed(report.i, 3));
-  c.d->setText(Fixed(report.d, 3));
+  const std::array<QLineEdit*, 3> boxes = {c.p, c.i, c.d};
+  const std::array<float, 3> gains = {report.p, report.i, report.d};
+  for (std::size_t box = 0; box < boxes.size(); ++box) {
+    const QString shown = Fixed(gains[box], 3);
+    boxes[box]->setText(shown);
+    read_gains_[static_cast<std::size_t>(report.loop - 1)][box] = {shown, gains[box], true};
+  }
   c.write->setEnabled(true);
 }
 
@@ -197,10 +214,6 @@ void FlyPID::Command7_Click() {
   iPlotX1->FollowNewest();
 }
 
-void FlyPID::Check1_Click() {
-  tracking_ = Check1->isChecked();
-}
-
 void FlyPID::Check2_Click() {
   iPlotX1->SetChannelVisible(2, Check2->isChecked());
 }
@@ -218,10 +231,17 @@ void FlyPID::ConnectSignals() {
     connect(Loop(loop).read, &QPushButton::clicked, this, [this, loop] { ReadButton_Click(loop); });
     connect(Loop(loop).write, &QPushButton::clicked, this,
             [this, loop] { WriteButton_Click(loop); });
+    const LoopControls& c = Loop(loop);
+    for (int box = 0; box < 3; ++box) {
+      connect(std::array{c.p, c.i, c.d}[static_cast<std::size_t>(box)], &QLineEdit::textEdited,
+              this, [this, loop, box] {
+                read_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)]
+                    .current = false;
+              });
+    }
   }
   connect(Command12, &QPushButton::clicked, this, &FlyPID::Command12_Click);
   connect(Command7, &QPushButton::clicked, this, &FlyPID::Command7_Click);
-  connect(Check1, &QCheckBox::clicked, this, &FlyPID::Check1_Click);
   connect(Check2, &QCheckBox::clicked, this, &FlyPID::Check2_Click);
 }
 

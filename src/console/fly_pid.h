@@ -19,6 +19,10 @@
 //  - A loop's "写入" button stays disabled until that loop's gains have been read back.
 //  - A gain box whose text is not a finite single-precision number blocks the write of its
 //    loop: nothing is sent and the log says which loop was refused.
+//  - The boxes show gains read back with three decimals, but a box the user has not edited
+//    since the read (still showing the text the read put there) writes the exact value read,
+//    so writing a loop back unchanged never rounds a small gain away. An edited box writes
+//    what it shows.
 //
 // Controls keep their window names and are public so Forms and the tests can reach them; the
 // handlers are public for the same reason and are what the signals call.
@@ -28,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "link/reports.h"
 #include "platform/timer.h"
@@ -66,8 +71,6 @@ class FlyPID : public QWidget {
   // The load step; only the first call does anything.
   void EnsureLoaded();
   bool loaded() const { return loaded_; }
-  // The tracking flag Check1 sets; nothing else reads it.
-  bool tracking() const { return tracking_; }
 
   // --- Commands to the board: silent while the port is closed.
   void servo_mid();                       // record the receiver values as servo neutral
@@ -93,7 +96,6 @@ class FlyPID : public QWidget {
   void WriteButton_Click(int loop);  // Command2, 3, 5, 8, 11
   void Command12_Click();            // "记录中立值": asks for confirmation in servomid
   void Command7_Click();             // "跟踪最新"
-  void Check1_Click();               // "跟踪PID"
   void Check2_Click();               // show or hide the control-output trace
 
   // --- Controls
@@ -173,16 +175,25 @@ class FlyPID : public QWidget {
   void BuildControls(std::function<double()> plot_clock);
   void ConnectSignals();
   const LoopControls& Loop(int loop) const { return loops_[loop - 1]; }
+  // The gain box 0 (P), 1 (I) or 2 (D) of `loop` would write; empty when it cannot be sent.
+  std::optional<float> GainToWrite(int loop, int box) const;
+
+  // What the last read of a loop put into a gain box: the text shown and the exact gain.
+  struct ReadGain {
+    QString shown;
+    float value = 0;
+    bool current = false;  // read, and not edited by the user since
+  };
 
   station::Station& station_;
   std::array<LoopControls, kLoops> loops_{};
+  std::array<std::array<ReadGain, 3>, kLoops> read_gains_{};
   // The bars and value labels Timer1 writes, in channel order.
   std::array<widgets::LedBar*, 6> in_bars_{};
   std::array<QLabel*, 6> in_values_{};
   std::array<widgets::LedBar*, 8> out_bars_{};
   std::array<QLabel*, 8> out_values_{};
   bool loaded_ = false;
-  bool tracking_ = false;
 };
 
 }  // namespace tarvel::console

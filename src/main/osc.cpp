@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "format/system_error.h"
 #include "settings/ini_file.h"
@@ -294,11 +295,13 @@ void OSC::display_time_Tick() {
   station::TelemetryState& t = station.telemetry;
   if (t.imu_new) {
     t.imu_new = false;
+    if (std::exchange(t.imu_after_gap, false)) iPlotX1->Break(0, 3);
     ShowAttitude(t.yaw, t.roll, t.pitch, Fixed(t.yaw, 1), Fixed(t.roll, 1), Fixed(t.pitch, 1),
                  GroupDivisor(0));
   }
   if (t.motion_new) {
     t.motion_new = false;
+    if (std::exchange(t.motion_after_gap, false)) iPlotX1->Break(3, 9);
     const std::array<double, 9> raw = {t.acc_x,  t.acc_y, t.acc_z, t.gyro_x, t.gyro_y,
                                        t.gyro_z, t.mag_x, t.mag_y, t.mag_z};
     std::array<QString, 9> texts;

@@ -1,20 +1,23 @@
 #include "platform/sim_serial_port.h"
 
-#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "sim/board.h"
 
 namespace tarvel::platform {
 namespace {
 
-// After a stall (a modal dialog, a suspended laptop) the model catches up at most this much, so
-// the station is not flooded with a burst of old frames.
-constexpr int kMaxCatchUpMs = 200;
+std::int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
-SimSerialPort::SimSerialPort(QObject* parent) : SerialPort(parent) {
+SimSerialPort::SimSerialPort(Clock clock, QObject* parent)
+    : SerialPort(parent), clock_(clock ? std::move(clock) : Clock(SteadyNanos)) {
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, &SimSerialPort::OnTick);
 }
@@ -26,7 +29,7 @@ void SimSerialPort::Open() {
   if (!board_) board_ = std::make_unique<sim::Board>();
   open_ = true;
   pending_.clear();
-  clock_.start();
+  pace_.Start(clock_());
   timer_.start();
 }
 
@@ -43,13 +46,17 @@ bool SimSerialPort::Write(std::span<const std::uint8_t> bytes) {
 }
 
 void SimSerialPort::OnTick() {
-  const auto elapsed = static_cast<int>(clock_.restart());
-  Advance(std::min(elapsed, kMaxCatchUpMs));
+  if (!open_) return;
+  Run(pace_.Due(clock_()));
 }
 
 void SimSerialPort::Advance(int elapsed_ms) {
+  Run(std::chrono::milliseconds(elapsed_ms));
+}
+
+void SimSerialPort::Run(std::chrono::microseconds elapsed) {
   if (!open_) return;
-  board_->Advance(std::chrono::milliseconds(elapsed_ms), pending_);
+  board_->Advance(elapsed, pending_);
   if (pending_.empty()) return;
   const QByteArray bytes(reinterpret_cast<const char*>(pending_.data()),
                          static_cast<qsizetype>(pending_.size()));

@@ -36,6 +36,11 @@ double Percentile99(std::vector<double>& v) {
   return *at;
 }
 
+// The staleness rule: quiet for longer than three median periods (a period must be known).
+bool Stale(double since_last, double period) {
+  return period > 0 && since_last > kStalePeriods * period;
+}
+
 }  // namespace
 
 void LinkHealth::AddBytes(RingBuffer<ByteEvent>& recent, std::size_t count, Nanos now) {
@@ -58,28 +63,67 @@ void LinkHealth::OnBytesSent(std::size_t count, Nanos now) {
   AddBytes(tx_recent_, count, now);
 }
 
-void LinkHealth::OnGoodFrame(std::uint8_t type, Nanos now) {
+bool LinkHealth::OnGoodFrame(std::uint8_t type, Nanos now) {
   Started(now);
   ++good_frames_;
   PerType& t = per_type_[type];
   ++t.frames;
   if (!t.arrivals.empty()) now = std::max(now, t.arrivals.back());
+  const bool ends_quiet_spell = StaleBeforeArrival(t, now);
   t.arrivals.push_back(now);
   // The oldest arrival goes once the next one is out of the window too: the interval that
   // ends inside the window still needs it.
   while (t.arrivals.size() > 1 && t.arrivals[1] <= now - kLongWindow)
     t.arrivals.pop_front();
+  return ends_quiet_spell;
 }
 
-void LinkHealth::OnFrame(link::FrameView frame, Nanos now) {
+bool LinkHealth::OnFrame(link::FrameView frame, Nanos now) {
   const std::uint8_t type = frame.type();
-  OnGoodFrame(type, now);
+  const bool ends_quiet_spell = OnGoodFrame(type, now);
   const int layout = link::LayoutSize(type);
   if (layout == 0) {
     OnUnknownType(type);
   } else if (frame.payload().size() < static_cast<std::size_t>(layout)) {
     OnShortFrame(type);
   }
+  return ends_quiet_spell;
+}
+
+LinkHealth::IntervalRange LinkHealth::PeriodIntervals(const RingBuffer<Nanos>& a, Nanos now) {
+  // Arrivals after `now` (a snapshot asked for an earlier time) do not count.
+  const std::size_t end = a.PartitionPoint([&](Nanos x) { return x <= now; });
+  // Intervals ending in the last 10 s; when the TYPE has been quiet for longer, those of its
+  // last 10 s of activity, which are still kept, so its period stays known.
+  const std::size_t first_in_window =
+      a.PartitionPoint([&](Nanos x) { return x <= now - kLongWindow; });
+  const std::size_t first =
+      first_in_window < end ? std::max<std::size_t>(first_in_window, 1) : std::size_t{1};
+  return {first, std::max(first, end)};
+}
+
+void LinkHealth::Intervals(const RingBuffer<Nanos>& a, IntervalRange range,
+                           std::vector<double>& out) {
+  out.clear();
+  for (std::size_t i = range.first; i < range.end; ++i)
+    out.push_back(static_cast<double>(a[i] - a[i - 1]));
+}
+
+bool LinkHealth::StaleBeforeArrival(PerType& t, Nanos now) {
+  const RingBuffer<Nanos>& a = t.arrivals;
+  if (a.empty()) return false;
+  const double gap = static_cast<double>(now - a.back());
+  // Worked out again when none is known, when the arrivals kept have doubled (the rate went
+  // up), and, at most once a second, when a gap is long enough that it might matter.
+  if (t.period_arrivals == 0 || a.size() >= 2 * t.period_arrivals ||
+      (gap > t.period * kStalePeriods / 2 && now - t.period_at >= kShortWindow)) {
+    const IntervalRange range = PeriodIntervals(a, now);
+    Intervals(a, range, scratch_);
+    t.period = scratch_.empty() ? 0 : Median(scratch_);
+    t.period_at = now;
+    t.period_arrivals = a.size();
+  }
+  return Stale(gap, t.period);
 }
 
 void LinkHealth::OnUnknownType(std::uint8_t) {
@@ -148,24 +192,18 @@ TypeHealth LinkHealth::TypeFigures(std::uint8_t type, const PerType& t, Nanos no
   const Nanos since_last = now - a[end - 1];
   h.since_last_s = Seconds(static_cast<double>(since_last));
 
-  // Intervals ending in the last 10 s; when the TYPE has been quiet for longer, those of its
-  // last 10 s of activity, which are still kept, so its period stays known.
-  const std::size_t first_in_window =
-      a.PartitionPoint([&](Nanos x) { return x <= now - kLongWindow; });
-  const std::size_t first_end =
-      first_in_window < end ? std::max<std::size_t>(first_in_window, 1) : std::size_t{1};
-  if (end < 2) return h;
+  const IntervalRange range = PeriodIntervals(a, now);
+  if (range.first >= range.end) return h;
   std::vector<double> intervals;
-  intervals.reserve(end - first_end);
-  for (std::size_t i = first_end; i < end; ++i)
-    intervals.push_back(static_cast<double>(a[i] - a[i - 1]));
+  intervals.reserve(range.end - range.first);
+  Intervals(a, range, intervals);
   const double period = Median(intervals);
   for (double& x : intervals)
     x = std::abs(x - period);
   h.period_median_s = Seconds(period);
   h.jitter_median_s = Seconds(Median(intervals));
   h.jitter_p99_s = Seconds(Percentile99(intervals));
-  h.stale = period > 0 && static_cast<double>(since_last) > kStalePeriods * period;
+  h.stale = Stale(static_cast<double>(since_last), period);
   return h;
 }
 

@@ -14,6 +14,11 @@
 //    that median: median and 99th percentile); the time since the TYPE was last seen, stale
 //    when longer than three median periods. A TYPE that stopped has both rates at 0 within
 //    10 s.
+//  - Each good frame also tells whether it ends a quiet spell of its TYPE: whether the TYPE
+//    was stale just before the frame came, by the same rule as a snapshot, with the median
+//    period as worked out at most a second before (at the latest when a gap that long comes,
+//    or when the TYPE's arrivals have doubled). Displays break their curves there rather
+//    than join the points on both sides.
 //  - The history starts with the first timed event after construction or Reset(). Until it
 //    is as long as a window, rates are taken over the history instead of the whole window, so
 //    a link watched for 2 s shows its true rates rather than a fifth of them.
@@ -74,11 +79,13 @@ class LinkHealth {
  public:
   void OnBytesReceived(std::size_t count, Nanos now);
   void OnBytesSent(std::size_t count, Nanos now);
-  // Every good frame, whatever its TYPE; `now` is when its last byte arrived.
-  void OnGoodFrame(std::uint8_t type, Nanos now);
+  // Every good frame, whatever its TYPE; `now` is when its last byte arrived. True when the
+  // frame ends a quiet spell: its TYPE was stale at `now`, before the frame was counted.
+  bool OnGoodFrame(std::uint8_t type, Nanos now);
   // A good frame as the receiver hands it over: counted as above, and also as of unknown TYPE
-  // or shorter than its layout when it is (as link::DecodeFrame would find it).
-  void OnFrame(link::FrameView frame, Nanos now);
+  // or shorter than its layout when it is (as link::DecodeFrame would find it). Returns what
+  // OnGoodFrame does.
+  bool OnFrame(link::FrameView frame, Nanos now);
   // Also reported for a good frame whose TYPE has no decoder / is shorter than its layout.
   void OnUnknownType(std::uint8_t type);
   void OnShortFrame(std::uint8_t type);
@@ -104,6 +111,16 @@ class LinkHealth {
     // the first interval in the window is known). They are dropped only when the TYPE arrives
     // again, so a TYPE that went quiet keeps its period and can be reported stale.
     RingBuffer<Nanos> arrivals;
+    // The median period the staleness before each arrival is judged by, worked out again only
+    // when it may have changed and matters (see StaleBeforeArrival), so recording stays cheap
+    // however fast frames come.
+    double period = 0;
+    Nanos period_at = 0;
+    std::size_t period_arrivals = 0;  // arrivals kept when it was worked out (0: never)
+  };
+  // Which arrivals end the intervals the period is the median of at `now`: [first, end).
+  struct IntervalRange {
+    std::size_t first = 0, end = 0;
   };
   // Byte counts per delivery time, for the per-second byte rates (the last 1 s).
   struct ByteEvent {
@@ -122,11 +139,18 @@ class LinkHealth {
   // Bytes per second over the last second before `now`, or over the history if shorter.
   double ByteRate(const RingBuffer<ByteEvent>& recent, Nanos now) const;
   TypeHealth TypeFigures(std::uint8_t type, const PerType& t, Nanos now) const;
+  static IntervalRange PeriodIntervals(const RingBuffer<Nanos>& arrivals, Nanos now);
+  static void Intervals(const RingBuffer<Nanos>& arrivals, IntervalRange range,
+                        std::vector<double>& out);
+  // Whether the TYPE is stale at `now` (at or after its newest arrival) by TypeFigures' rule,
+  // with the period kept in `t` (worked out again when due).
+  bool StaleBeforeArrival(PerType& t, Nanos now);
   // The length of a rate window of `window` before `now`, cut to the history (0 before it).
   Nanos WindowAt(Nanos now, Nanos window) const;
 
   std::array<PerType, 256> per_type_{};
   RingBuffer<ByteEvent> rx_recent_, tx_recent_;
+  std::vector<double> scratch_;  // intervals, kept to spare an allocation per worked-out period
   bool started_ = false;
   Nanos start_ = 0;
   std::uint64_t bytes_received_ = 0, bytes_sent_ = 0, good_frames_ = 0, checksum_errors_ = 0,

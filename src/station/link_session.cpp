@@ -64,7 +64,9 @@ Nanos LinkSession::EventTime() const {
 }
 
 void LinkSession::OnGoodFrame(link::FrameView frame) {
-  if (!catching_up_) health_.OnFrame(frame, EventTime());
+  const bool ends_quiet_spell = !catching_up_ && health_.OnFrame(frame, EventTime());
+  const bool gap_marked = std::exchange(gaps_seen_[frame.type()], gaps_marked_) != gaps_marked_;
+  frame_after_gap_ = ends_quiet_spell || gap_marked;
   emit frameReceived(frame.type());
   const Delivery how = catching_up_ ? Delivery::kCatchUp : Delivery::kLive;
   std::visit(Overloaded{
@@ -115,6 +117,7 @@ void LinkSession::ClosePort() {
   port_.Close();  // nothing happens if it is closed already (a lost device is)
   port_open_requested = false;
   receiver_.ResetReceiver();
+  MarkGap();
   emit portClosed();
 }
 

@@ -19,10 +19,15 @@
 //    operation, device loss): the port is closed if open, port_open_requested cleared, a
 //    frame in progress dropped, and portClosed() emitted (the status report is due).
 //  - Sinks are connected with a context object, so a window that goes away stops receiving.
+//  - While a frame's signals run, frame_after_gap() tells whether the stream had a gap before
+//    it: its TYPE had gone quiet (LinkHealth's staleness), or a gap was marked (the port was
+//    closed, reopened, or a replay jumped) since the last frame of its TYPE. Plots break their
+//    curves there.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -66,6 +71,12 @@ class LinkSession : public QObject, private link::FrameEvents {
   const link::FrameReceiver& receiver() const { return receiver_; }
 
   void ClosePort();
+
+  // The stream has a gap here, for every TYPE: a reconnect or a replay jump (ClosePort marks
+  // its own).
+  void MarkGap() { ++gaps_marked_; }
+  // Whether the frame whose signals are running is the first of its TYPE after a gap.
+  bool frame_after_gap() const { return frame_after_gap_; }
 
   // Catching up: a replay that went back delivers again, at once, what it had delivered before
   // (docs/architecture.md, "Raw captures and replays"). Frames still reach every sink, marked
@@ -118,6 +129,9 @@ class LinkSession : public QObject, private link::FrameEvents {
   QByteArray pending_bytes_;  // deliveries that came while one was
   Nanos delivery_time_ = 0;   // when the delivery being handled arrived
   double byte_ns_ = 0;        // time one character takes on the line
+  std::uint64_t gaps_marked_ = 0;
+  std::array<std::uint64_t, 256> gaps_seen_{};  // per TYPE: gaps_marked_ at its last frame
+  bool frame_after_gap_ = false;
 };
 
 }  // namespace tarvel::station

@@ -24,12 +24,17 @@ struct TelemetryState {
   // Set when a frame's group has been stored, cleared by the refresh that shows it.
   bool imu_new = false;
   bool motion_new = false;
+  // Set when a group's frame came after a gap in the stream (LinkSession::frame_after_gap),
+  // cleared by the refresh, which breaks the group's curves before showing the frame.
+  bool imu_after_gap = false;
+  bool motion_after_gap = false;
   // Attitude frames since the frame-rate read-out last showed and cleared the count.
   std::int16_t imu_frame_count = 0;
 
   // Stores the attitude group of one frame, counts it (unless `counted` is false: a replay
-  // delivering again what it had delivered) and flags it new.
-  void StoreImu(const link::ImuReport& r, bool counted = true) {
+  // delivering again what it had delivered) and flags it new, and after a gap if it was.
+  void StoreImu(const link::ImuReport& r, bool counted = true, bool after_gap = false) {
+    imu_after_gap = imu_after_gap || after_gap;
     yaw = r.yaw;
     pitch = r.pitch;
     roll = r.roll;
@@ -38,8 +43,10 @@ struct TelemetryState {
     imu_new = true;
   }
 
-  // Stores the nine raw values of one sensor frame and flags them new.
-  void StoreMotion(const link::MotionReport& r) {
+  // Stores the nine raw values of one sensor frame and flags them new, and after a gap if
+  // they were.
+  void StoreMotion(const link::MotionReport& r, bool after_gap = false) {
+    motion_after_gap = motion_after_gap || after_gap;
     acc_x = r.acc_x;
     acc_y = r.acc_y;
     acc_z = r.acc_z;

@@ -19,10 +19,14 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
                    });
   LinkSession* s = &session;
   QObject::connect(s, &LinkSession::imuFrame, s, [this](const link::ImuReport& r, Delivery how) {
-    telemetry.StoreImu(r, how == Delivery::kLive);
+    telemetry.StoreImu(r, how == Delivery::kLive, session.frame_after_gap());
   });
-  QObject::connect(s, &LinkSession::motionFrame, s,
-                   [this](const link::MotionReport& r) { telemetry.StoreMotion(r); });
+  QObject::connect(s, &LinkSession::motionFrame, s, [this](const link::MotionReport& r) {
+    telemetry.StoreMotion(r, session.frame_after_gap());
+  });
+  // A device found again continues the stream after a gap (its close marked one already; the
+  // reopened port marks its own, whatever came in between).
+  QObject::connect(&reconnect, &Reconnector::reconnected, s, [this] { session.MarkGap(); });
   // The recorder's row steps. A replay catching up delivers frames again: they keep the
   // sensor part of combined rows current, but no row is written twice.
   QObject::connect(s, &LinkSession::imuFrame, s, [this](const link::ImuReport& r, Delivery how) {
@@ -33,7 +37,7 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
                      recorder.OnMotion(r, how == Delivery::kLive);
                    });
   recorder.on_write_failure = [this](const std::string& reason) {
-    log.Post(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromLocal8Bit(reason) +
+    log.Post(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromStdString(reason) +
              QStringLiteral("，之后的数据仍会尝试写入"));
   };
   QObject::connect(&log_flush, &platform::Timer::tick, s, [this] { recorder.Flush(); });
@@ -56,6 +60,7 @@ void Station::FollowReplay(platform::ReplaySerialPort& replay) {
   QObject::connect(&replay, &ReplaySerialPort::rewound, &session, [this] {
     session.ResetReceiver();
     ResetRecords();
+    session.MarkGap();  // the stream jumps: no curve joins what was shown to what comes
   });
   QObject::connect(&replay, &ReplaySerialPort::catchingUp, &session,
                    [this](bool on) { session.SetCatchingUp(on); });

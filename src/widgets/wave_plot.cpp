@@ -146,6 +146,16 @@ void WavePlot::Append(int channel, double value) {
   MarkDirty();
 }
 
+void WavePlot::Break(int first, int count) {
+  for (int channel = std::max(first, 0); channel < std::min(first + count, channel_count());
+       ++channel) {
+    const QCPGraphDataContainer* data = graphs_[static_cast<std::size_t>(channel)]->data().data();
+    // QCustomPlot leaves out the line to and from a NaN point.
+    if (!data->isEmpty() && !std::isnan((data->constEnd() - 1)->value))
+      Append(channel, std::numeric_limits<double>::quiet_NaN());
+  }
+}
+
 void WavePlot::SetChannelVisible(int channel, bool visible) {
   if (channel < 0 || channel >= channel_count()) return;
   graphs_[static_cast<std::size_t>(channel)]->setVisible(visible);

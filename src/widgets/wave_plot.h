@@ -8,7 +8,8 @@
 //    every kRedrawIntervalMs (20 times a second) however fast points arrive; RedrawNow() is
 //    that redraw and does nothing when nothing changed since the last one.
 //  - Non-finite values (NaN, infinity) are kept as gaps in the curve; they never reach the
-//    value-axis fit. A clock that steps backwards is clamped to the newest stamp so far, so
+//    value-axis fit. Break() puts such a gap in where the data stream had one, so the curve
+//    is not drawn straight across it. A clock that steps backwards is clamped to the newest stamp so far, so
 //    every channel stays sorted by time.
 //  - Following: the time axis shows the last time_span_s seconds up to the newest point. Any
 //    pan or zoom of the time axis (mouse drag, wheel, PanTime, ZoomTime) stops following;
@@ -68,6 +69,11 @@ class WavePlot : public QWidget {
 
   // Appends a point stamped with the clock's now; an unknown channel is ignored.
   void Append(int channel, double value);
+  // Ends the curves of channels first .. first + count - 1 here: the next point of each starts
+  // a new piece. A channel without points, or already ended, is left as it is.
+  void Break(int first, int count = 1);
+  // Break() for every channel.
+  void BreakAll() { Break(0, channel_count()); }
 
   // Shows or hides one channel's curve; an unknown channel is ignored.
   void SetChannelVisible(int channel, bool visible);

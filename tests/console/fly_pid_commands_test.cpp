@@ -41,7 +41,6 @@ TEST_F(FlyPidTest, FirstShowWithOpenPortSelectsRollOnceAndStartsTimer1) {
   EXPECT_TRUE(w().Timer1.Enabled());
   EXPECT_EQ(w().Timer1.Interval(), 20);
   EXPECT_EQ(w().Combo1->currentText(), "横滚PID");
-  EXPECT_TRUE(w().tracking());
 }
 
 TEST_F(FlyPidTest, LoadWithClosedPortSendsNothingButStillLoads) {
@@ -182,6 +181,22 @@ TEST_F(FlyPidTest, WriteReadsTheBoxesLeniently) {
   ASSERT_EQ(port_.written.size(), 1u);
   const auto expected = link::WritePidCommand(2, 1.5f, 0.0f, -0.2f);
   EXPECT_EQ(port_.written[0], Bytes(expected.begin(), expected.end()));
+}
+
+TEST_F(FlyPidTest, UneditedBoxesWriteTheExactGainsReadEditedOnesWhatTheyShow) {
+  OpenAndLoad();
+  w().Decode_PID({1, 1.25f, 0.0004f, 0.0001f});
+  EXPECT_EQ(w().Text2->text(), "0.000");
+  w().Command2->click();
+  // The user retypes D as the same text: it is edited, so it writes what it shows.
+  w().Text3->clear();
+  QTest::keyClicks(w().Text3, "0.000");
+  w().Command2->click();
+  ASSERT_EQ(port_.written.size(), 2u);
+  const auto exact = link::WritePidCommand(1, 1.25f, 0.0004f, 0.0001f);
+  const auto typed_d = link::WritePidCommand(1, 1.25f, 0.0004f, 0.0f);
+  EXPECT_EQ(port_.written[0], Bytes(exact.begin(), exact.end()));
+  EXPECT_EQ(port_.written[1], Bytes(typed_d.begin(), typed_d.end()));
 }
 
 TEST_F(FlyPidTest, GainOutsideSinglePrecisionIsRefusedAndLogged) {

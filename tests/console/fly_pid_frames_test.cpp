@@ -1,15 +1,20 @@
 // What the flight-controller frames do to the console: the PWM record and Timer1, the loop
 // gains, GPS, target and status texts, the tracking plot, and loading the window on the way.
 
+#include <qcustomplot.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 #include "fly_pid_test_fixture.h"
 #include "link/decoders.h"
+#include "link/frame.h"
+#include "link/frame_types.h"
 #include "widgets/led_bar.h"
 #include "widgets/wave_plot.h"
 
@@ -127,6 +132,21 @@ TEST_F(FlyPidTest, TrackFrameAddsOnePointPerChannelAndShowsTheValues) {
   EXPECT_EQ(w().Label44->text(), "控制量：1.00");
 }
 
+TEST_F(FlyPidTest, TheTrackingPlotBreaksWhereThePortClosed) {
+  QObject::connect(&station_->session, &station::LinkSession::trackFrame, window_.get(),
+                   [this](const link::TrackReport& r) { w().Decode_Track(r); });
+  const Bytes frame = link::BuildFrame(link::kTypeTrack, Bytes(12, 0));
+  for (const bool close_first : {false, false, true}) {
+    if (close_first) station_->session.ClosePort();
+    port_.Deliver(frame);
+  }
+  for (int ch = 0; ch < 3; ++ch) {
+    const auto data = w().iPlotX1->plot()->graph(ch)->data();
+    ASSERT_EQ(data->size(), 4) << ch;
+    EXPECT_TRUE(std::isnan(data->at(2)->value) && !std::isnan(data->at(3)->value)) << ch;
+  }
+}
+
 TEST_F(FlyPidTest, PlotControlsHideOnlyTheOutputTraceAndFollowTheNewest) {
   w().Check2->click();
   EXPECT_FALSE(w().iPlotX1->channel_visible(2));
@@ -140,10 +160,6 @@ TEST_F(FlyPidTest, PlotControlsHideOnlyTheOutputTraceAndFollowTheNewest) {
   EXPECT_FALSE(w().iPlotX1->following());
   w().Command7->click();
   EXPECT_TRUE(w().iPlotX1->following());
-
-  w().EnsureLoaded();
-  w().Check1->click();
-  EXPECT_FALSE(w().tracking());
 }
 
 }  // namespace

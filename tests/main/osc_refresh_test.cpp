@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "format/number_text.h"
 #include "link/codec.h"
@@ -148,6 +150,38 @@ TEST_F(OscRefreshTest, FollowNewestResumesAfterAPan) {
   EXPECT_FALSE(osc_->iPlotX1->following());
   osc_->Command6_Click();
   EXPECT_TRUE(osc_->iPlotX1->following());
+}
+
+// The station's clock moved by hand, so the link health sees the times a board would give.
+class OscGapTest : public OscRefreshTest {
+ protected:
+  OscGapTest() { station_clock_ = [this] { return now_; }; }
+  // Attitude and sensor frames `ms` after the last ones, then the refresh.
+  void FramesAfter(int ms) {
+    now_ += ms * station::Nanos{1'000'000};
+    DeliverFrame(link::kTypeImu, Imu(100, 50, 20));
+    DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    osc_->display_time_Tick();
+  }
+  station::Nanos now_ = 0;
+};
+
+TEST_F(OscGapTest, CurvesBreakWhereTheStreamWentQuietOrThePortClosed) {
+  for (int i = 0; i < 20; ++i)
+    FramesAfter(20);
+  FramesAfter(55);  // under three periods: the same stream
+  FramesAfter(70);
+  station().session.ClosePort();
+  port_.Open();
+  FramesAfter(20);
+  for (int c = 0; c < 12; ++c) {
+    std::vector<bool> breaks;
+    for (const QCPGraphData& d : *osc_->iPlotX1->plot()->graph(c)->data())
+      breaks.push_back(std::isnan(d.value));
+    std::vector<bool> expected(25, false);
+    expected[21] = expected[23] = true;
+    EXPECT_EQ(breaks, expected) << c;
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace tarvel::main_window {
 class OscTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    station_ = std::make_unique<station::Station>(port_);
+    station_ = std::make_unique<station::Station>(port_, station_clock_);
     osc_ = std::make_unique<OSC>(*station_, dir_ / "OSC.ini", files_);
   }
   void TearDown() override {
@@ -39,6 +39,7 @@ class OscTest : public ::testing::Test {
     Deliver(link::BuildFrame(type, payload));
   }
 
+  station::LinkSession::Clock station_clock_;  // set by a derived fixture's constructor
   test_support::ScratchDir scratch_{"tarvel_osc_"};
   const std::filesystem::path& dir_ = scratch_.path();
   test_support::FakeSerialPort port_;

@@ -239,3 +239,36 @@ TEST(LinkHealthTest, TimesThatGoBackAreTakenAsTheLatest) {
 
 }  // namespace
 }  // namespace tarvel::station
+
+namespace tarvel::station {
+namespace {
+
+// A frame ends a quiet spell when its TYPE had been stale just before it: quiet for more than
+// three median periods, the period following the stream within a second.
+TEST(LinkHealthTest, AFrameEndsAQuietSpellWhenItsTypeWasStaleBeforeIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, double>> runs;  // frames, interval in ms
+    double last_gap_ms;
+    bool ends;
+  };
+  for (const Case& c : {Case{"under three periods", {{100, 20}}, 59, false},
+                        Case{"over three periods", {{100, 20}}, 61, true},
+                        Case{"the period became shorter", {{100, 100}, {300, 10}}, 40, true},
+                        Case{"quiet for longer than the window", {{600, 20}}, 12'000, true},
+                        Case{"no period yet", {{0, 0}}, 5'000, false}}) {
+    SCOPED_TRACE(c.what);
+    LinkHealth h;
+    Nanos t = kSecond;
+    bool ended_before = h.OnGoodFrame(0xA1, t);
+    for (const auto& [count, ms] : c.runs) {
+      for (int i = 0; i < count; ++i)
+        ended_before |= h.OnGoodFrame(0xA1, t += static_cast<Nanos>(ms * kMs));
+    }
+    EXPECT_FALSE(ended_before);
+    EXPECT_EQ(h.OnGoodFrame(0xA1, t + static_cast<Nanos>(c.last_gap_ms * kMs)), c.ends);
+  }
+}
+
+}  // namespace
+}  // namespace tarvel::station

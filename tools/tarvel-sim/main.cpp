@@ -21,6 +21,7 @@
 #include "pty_link.h"
 #include "sim/board.h"
 #include "sim/random.h"
+#include "sim/real_time_pace.h"
 
 namespace tarvel::simtool {
 namespace {
@@ -81,17 +82,21 @@ int ServePty(const Options& options) {
   sim::Random split_random(options.board.seed, 0x5EED);
   std::array<std::uint8_t, 512> input{};
   std::vector<std::uint8_t> out;
-  auto last = std::chrono::steady_clock::now();
+  // The board keeps level with the steady clock, so its rates stay exact however the ticks fall.
+  const auto steady_ns = [] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  sim::RealTimePace pace(kMaxCatchUp);
+  pace.Start(steady_ns());
   while (!g_stop) {
     const std::size_t n = link.Read(input, kTickMs);
     if (n > 0) {
       if (!options.log_commands.empty()) commands.Feed(std::span(input).first(n));
       board.Receive(std::span(input).first(n), out);
     }
-    const auto now = std::chrono::steady_clock::now();
-    const auto elapsed = std::chrono::duration_cast<microseconds>(now - last);
-    last = now;
-    board.Advance(std::min(elapsed, kMaxCatchUp), out);
+    board.Advance(pace.Due(steady_ns()), out);
     if (link.connected()) Deliver(link, out, options.split, split_random);
     out.clear();
   }
