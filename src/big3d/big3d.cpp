@@ -99,6 +99,7 @@ big3D::big3D(station::Station& station, std::filesystem::path model_file, QWidge
 
 big3D::~big3D() {
   Cleanup();
+  loader_pool_.waitForDone();
 }
 
 void big3D::Open() {
@@ -176,9 +177,11 @@ void big3D::StartGeometry() {
   connect(loader_, &QFutureWatcherBase::finished, this, &big3D::TakeGeometry);
   loader_->setFuture(promise->future());
   promise->start();
-  // The global pool: the application waits for it when it ends, so a reading still going on
-  // then is finished, not cut off.
-  QThreadPool::globalInstance()->start([promise, file = model_file_] {
+  // The window's own pool, which the window waits for when it goes: no reading outlives it,
+  // and no thread is left for the end of the process to wait for (on Windows that wait comes
+  // while the system holds its loader lock, which the thread needs to end).
+  loader_pool_.setMaxThreadCount(1);
+  loader_pool_.start([promise, file = model_file_] {
     promise->addResult(ReadGeometry(file));
     promise->finish();
   });

@@ -29,6 +29,7 @@
 // are public for the same reason and are what the signals call.
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QStringList>
 #include <QWidget>
 #include <filesystem>
@@ -126,6 +127,7 @@ class big3D : public QWidget {
   void TakeGeometry();
   void DropGeometry();
 
+  QThreadPool loader_pool_;  // reads the model: one thread, ended with the window
   QFutureWatcher<Geometry>* loader_ = nullptr;
   station::Station& station_;
   std::filesystem::path model_file_;
