@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileio/file_io.h"
 #include "format/system_error.h"
 #include "settings/ini_text.h"
 
@@ -26,14 +27,7 @@ struct Contents {
   std::string text;  // "" unless it is text
 };
 
-std::FILE* OpenFile(const fs::path& path, const char* mode) {
-#ifdef _WIN32
-  std::wstring wide_mode(mode, mode + std::strlen(mode));
-  return _wfopen(path.c_str(), wide_mode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
+using fileio::OpenFile;
 
 // The failure the last call left in errno (an I/O error when it did not say).
 std::error_code LastError() {
