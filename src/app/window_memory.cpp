@@ -1,5 +1,7 @@
 #include "app/window_memory.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -36,6 +38,9 @@ QMargins FrameMargins(const QWidget* main) {
           frame.bottom() - inner.bottom()};
 }
 
+// Marks a window placed by its first show that has no place of its own to remember.
+constexpr const char* kPlacedProperty = "tarvel_placed_beside";
+
 // Room a title bar and borders take when the window manager's frame is not known yet.
 constexpr QSize kFrameAllowance(16, 40);
 
@@ -43,8 +48,8 @@ constexpr QSize kFrameAllowance(16, 40);
 
 void WindowMemory::TrackMain(QMainWindow& main) {
   main_ = &main;
-  tracked_.push_back({&main, QStringLiteral("main"), true});
-  main.installEventFilter(this);
+  // Every window's shows and hides pass here, also those of windows the memory was not told of.
+  QCoreApplication::instance()->installEventFilter(this);
   const QByteArray stored =
       settings_ ? settings_->value(GeometryKey(QStringLiteral("main"))).toByteArray() : QByteArray();
   if (!stored.isEmpty() && main.restoreGeometry(stored)) return;
@@ -62,10 +67,10 @@ void WindowMemory::TrackMain(QMainWindow& main) {
 
 void WindowMemory::Track(QWidget& window, const QString& key) {
   tracked_.push_back({&window, key, false});
-  window.installEventFilter(this);
 }
 
 void WindowMemory::StoreOpenWindows() {
+  if (main_ && main_->isVisible()) Store({main_.data(), QStringLiteral("main"), true});
   for (const Tracked& t : tracked_) {
     if (t.window && t.window->isVisible()) Store(t);
   }
@@ -82,13 +87,29 @@ void WindowMemory::SetValue(const QString& key, const QVariant& value) {
 bool WindowMemory::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Close) return false;
-  Tracked* t = Find(watched);
-  if (!t || !t->window) return false;
-  if (type == QEvent::Show && !t->placed) {
-    t->placed = true;
-    PlaceBesideMain(*t->window, t->key);
-  } else if (type != QEvent::Show && t->placed) {
-    Store(*t);
+  auto* window = qobject_cast<QWidget*>(watched);
+  if (!window || !window->isWindow()) return false;
+  if (window == main_) {
+    if (type != QEvent::Show) Store({main_.data(), QStringLiteral("main"), true});
+    return false;
+  }
+  if (Tracked* t = Find(window)) {
+    if (type == QEvent::Show && !t->placed) {
+      t->placed = true;
+      PlaceBesideMain(*window, t->key);
+    } else if (type != QEvent::Show && t->placed) {
+      Store(*t);
+    }
+    return false;
+  }
+  // A window of a window (a confirmation, the servo-neutral question): beside the main window
+  // the first time, like the others, with no place of its own to remember. Dialogs, menus and
+  // tips place themselves.
+  const Qt::WindowType kind = window->windowType();
+  if (type == QEvent::Show && (kind == Qt::Window || kind == Qt::Dialog) &&
+      !qobject_cast<QDialog*>(window) && !window->property(kPlacedProperty).toBool()) {
+    window->setProperty(kPlacedProperty, true);
+    PlaceBesideMain(*window, QString());
   }
   return false;
 }
@@ -110,7 +131,9 @@ void WindowMemory::PlaceBesideMain(QWidget& window, const QString& key) {
   if (main_ && main_->isVisible() && main_->menuBar())
     menu_bar = QRect(main_->menuBar()->mapToGlobal(QPoint(0, 0)), main_->menuBar()->size());
 
-  const QByteArray stored = settings_ ? settings_->value(GeometryKey(key)).toByteArray() : QByteArray();
+  const QByteArray stored = settings_ && !key.isEmpty()
+                                ? settings_->value(GeometryKey(key)).toByteArray()
+                                : QByteArray();
   if (!stored.isEmpty() && window.restoreGeometry(stored) &&
       widgets::WhollyOnAScreen(frame_of(), AvailableScreens()) && !frame_of().intersects(menu_bar))
     return;

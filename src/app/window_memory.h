@@ -9,6 +9,8 @@
 //  - Every other tracked window opens, the first time it is shown, where it was left if that
 //    is wholly on a screen and clear of the main window's menu bar; otherwise beside the main
 //    window (widgets::BesideWindow). Shown again after hiding, it stays where it was.
+//  - A window the memory was not told of (a confirmation a window opens, not a QDialog, which
+//    centres itself on its parent) opens beside the main window the first time it is shown.
 //  - A window's place is stored when it is hidden or closed and when the memory is told to
 //    (StoreOpenWindows, at the end of the run).
 //  - Without settings (null) nothing is stored or read: windows are placed by the rules alone.

@@ -17,6 +17,7 @@
 
 #include "app/forms.h"
 #include "console/fly_pid.h"
+#include "main/dialog2.h"
 #include "main/osc.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
@@ -176,11 +177,15 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
   about.show();
   EXPECT_EQ(about.pos(), QPoint(360, 250));
 
-  // A window with no place of its own opens clear of the main window's menu bar.
-  windows::flyabout& other = forms->flyabout();
-  other.show();
+  // Windows with no place of their own (one Forms made, one the main window made) open clear
+  // of the main window's menu bar.
+  forms->flyabout().show();
+  osc.Command1_Click();
   const QRect menu_bar(osc.menuBar()->mapToGlobal(QPoint(0, 0)), osc.menuBar()->size());
-  EXPECT_FALSE(other.frameGeometry().intersects(menu_bar));
+  for (QWidget* w : std::initializer_list<QWidget*>{&forms->flyabout(), osc.dialog2}) {
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->frameGeometry().intersects(menu_bar)) << w->windowTitle().toStdString();
+  }
 }
 
 }  // namespace
