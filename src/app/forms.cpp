@@ -1,7 +1,10 @@
 #include "app/forms.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <array>
 #include <fstream>
 
 #include "big3d/big3d.h"
@@ -45,37 +48,59 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       replay_(services.replay),
       use_replay_(std::move(services.use_replay)),
       ask_text_(std::move(services.ask_text)),
-      about_([] { return std::make_unique<windows::about>(); }),
-      flyabout_([] { return std::make_unique<windows::flyabout>(); }),
-      flypid_([this] { return std::make_unique<console::FlyPID>(station_); }),
+      memory_(services.user_settings),
+      about_([this] { return Remembered(std::make_unique<windows::about>(), "about"); }),
+      flyabout_([this] { return Remembered(std::make_unique<windows::flyabout>(), "flyabout"); }),
+      flypid_([this] {
+        auto console = Remembered(std::make_unique<console::FlyPID>(station_), "console");
+        RememberConsoleView(*console);
+        return console;
+      }),
       link_status_([this] {
-        return std::make_unique<windows::LinkStatus>(
-            station_.health, [this] { return station_.session.Now(); },
-            [this] { return station_.port.LineInUse(); });
+        return Remembered(std::make_unique<windows::LinkStatus>(
+                              station_.health, [this] { return station_.session.Now(); },
+                              [this] { return station_.port.LineInUse(); }),
+                          "link_status");
       }),
       savewacth_([this] {
-        return std::make_unique<csvlog::savewacth>([this](int kind) {
-          station_.recorder.writewath = static_cast<std::int16_t>(kind);
-          osc().savefi();
-        });
+        return Remembered(std::make_unique<csvlog::savewacth>([this](int kind) {
+                            station_.recorder.writewath = static_cast<std::int16_t>(kind);
+                            osc().savefi();
+                          }),
+                          "record_kind");
       }),
-      playback_bar_([this] { return MakePlaybackBar(); }),
-      replay_bar_([this] { return MakeReplayBar(); }),
+      playback_bar_([this] { return Remembered(MakePlaybackBar(), "playback"); }),
+      replay_bar_([this] { return Remembered(MakeReplayBar(), "replay"); }),
       commset_(
-          [this] { return std::make_unique<settings::CommSet>(station_, *devices_, ini_path_); }),
+          [this] {
+            return Remembered(std::make_unique<settings::CommSet>(station_, *devices_, ini_path_),
+                              "port_settings");
+          }),
       dataview_set_(
-          [this] { return std::make_unique<settings::dataview_set>(station_, ini_path_); }),
+          [this] {
+            return Remembered(std::make_unique<settings::dataview_set>(station_, ini_path_),
+                              "resolutions");
+          }),
       big3D_([this] {
         if (model_file_.empty())
           model_file_ = big3d::ModelFile(
               std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String()),
               TARVEL_DATA_DIR);
-        return std::make_unique<big3d::big3D>(station_, model_file_);
+        return Remembered(std::make_unique<big3d::big3D>(station_, model_file_), "3d");
       }),
-      dialog1_([this] { return std::make_unique<calib::Dialog1>([this] { StartCalibration(); }); }),
+      dialog1_([this] {
+        return Remembered(std::make_unique<calib::Dialog1>([this] { StartCalibration(); }),
+                          "calibration_start");
+      }),
       calibration_(
-          [this] { return std::make_unique<calib::hmc5883_calib>(station_, *files_, *confirm_); }),
-      optical_flow_([this] { return std::make_unique<windows::Optical_Flow>(*pointer_); }) {
+          [this] {
+            return Remembered(
+                std::make_unique<calib::hmc5883_calib>(station_, *files_, *confirm_),
+                "calibration");
+          }),
+      optical_flow_([this] {
+        return Remembered(std::make_unique<windows::Optical_Flow>(*pointer_), "optical_flow");
+      }) {
   ConnectConsoleReports();
   ConnectReplay();
   // The playback bar comes with a CSV playback and goes with it.
@@ -94,7 +119,9 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
 }
 
 // The windows go first (the slots, then the main window), the station they share last.
-Forms::~Forms() = default;
+Forms::~Forms() {
+  memory_.StoreOpenWindows();
+}
 
 main_window::OSC& Forms::osc() {
   if (!osc_) {
@@ -115,6 +142,8 @@ main_window::OSC& Forms::osc() {
     osc_->open_replay = [this] { OpenReplay(); };
     osc_->show_calibration = [this] { ShowWindow(dialog1()); };
     osc_->show_optical_flow = [this] { ShowWindow(optical_flow()); };
+    memory_.TrackMain(*osc_);
+    RememberMainView();
   }
   return *osc_;
 }
@@ -359,6 +388,42 @@ std::unique_ptr<csvlog::PlaybackBar> Forms::MakeReplayBar() {
                    [r](int direction) { r->StepFrame(direction); });
   QObject::connect(bar.get(), &QObject::destroyed, &station_.session, [this] { EndReplay(); });
   return bar;
+}
+
+}  // namespace tarvel::app
+
+namespace tarvel::app {
+
+void Forms::RememberMainView() {
+  // The start-up step sets the attenuations and check boxes as the board's tools always have;
+  // the user's last choices are put back after it.
+  osc_->after_startup = [this] {
+    main_window::OSC& w = *osc_;
+    const std::array<QComboBox*, 4> combos = {w.Combo1, w.Combo2, w.Combo3, w.Combo4};
+    const std::array<QCheckBox*, 4> checks = {w.Check1, w.Check2, w.Check3, w.Check4};
+    for (int g = 0; g < 4; ++g) {
+      const QString attenuation = QStringLiteral("main/attenuation%1").arg(g + 1);
+      const QString shown = QStringLiteral("main/show%1").arg(g + 1);
+      bool ok = false;
+      const int index = memory_.Value(attenuation).toInt(&ok);
+      if (ok && index >= 0 && index < combos[g]->count()) combos[g]->setCurrentIndex(index);
+      checks[g]->setChecked(memory_.Value(shown, true).toBool());
+      w.Check_Click(g);
+      // The user's own changes only: the start-up's defaults are not a choice.
+      QObject::connect(combos[g], &QComboBox::activated, &w,
+                       [this, attenuation](int i) { memory_.SetValue(attenuation, i); });
+      QObject::connect(checks[g], &QCheckBox::clicked, &w,
+                       [this, shown](bool on) { memory_.SetValue(shown, on); });
+    }
+  };
+}
+
+void Forms::RememberConsoleView(console::FlyPID& console) {
+  bool ok = false;
+  const int loop = memory_.Value(QStringLiteral("console/loop")).toInt(&ok);
+  if (ok) console.SetFirstLoop(loop);
+  QObject::connect(console.Combo1, &QComboBox::activated, &console,
+                   [this](int index) { memory_.SetValue(QStringLiteral("console/loop"), index); });
 }
 
 }  // namespace tarvel::app

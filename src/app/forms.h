@@ -7,11 +7,14 @@
 // window as it arrives.
 
 #include <QString>
+
+class QSettings;
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "app/form_slot.h"
+#include "app/window_memory.h"
 #include "platform/confirm_box.h"
 #include "platform/device_list.h"
 #include "platform/file_chooser.h"
@@ -69,6 +72,9 @@ struct FormsServices {
   // Asks for a line of text (title, question, initial answer); empty: cancelled. Empty
   // function: the desktop's input dialog.
   std::function<QString(const QString&, const QString&, const QString&)> ask_text;
+  // The user's settings: window places and view choices remembered between runs. Null:
+  // nothing is remembered (tests).
+  QSettings* user_settings = nullptr;
 };
 
 class Forms {
@@ -121,6 +127,15 @@ class Forms {
   void EndReplay();
   // Confirming Dialog1: the start command, a fresh session, the calibration window shown.
   void StartCalibration();
+  // A window just made, remembered under `key` (its place between runs).
+  template <class W>
+  std::unique_ptr<W> Remembered(std::unique_ptr<W> window, const char* key) {
+    memory_.Track(*window, QLatin1String(key));
+    return window;
+  }
+  // The main window's and the console's view choices: restored and stored as they change.
+  void RememberMainView();
+  void RememberConsoleView(console::FlyPID& console);
 
   // The device list before the station: the station's reconnect looks at it until the end.
   std::unique_ptr<platform::DeviceList> own_devices_;
@@ -138,6 +153,7 @@ class Forms {
   std::function<void(bool)> use_replay_;
   std::function<QString(const QString&, const QString&, const QString&)> ask_text_;
   bool replaying_ = false;
+  WindowMemory memory_;
   std::unique_ptr<main_window::OSC> osc_;
   FormSlot<windows::about> about_;
   FormSlot<windows::flyabout> flyabout_;

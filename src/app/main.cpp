@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QSettings>
 #include <QTranslator>
 #include <cstdio>
 #include <optional>
@@ -82,7 +83,11 @@ int main(int argc, char** argv) {
   tarvel::platform::SelectingSerialPort port(real_port, simulated_board);
   tarvel::platform::ReplaySerialPort replay;
 
+  // Window places and view choices between runs: the system's place for a user's program
+  // settings (the registry on Windows, ~/.config/tarvel/tarvel-station.conf elsewhere).
+  QSettings user_settings;
   tarvel::app::Forms::Services services;
+  services.user_settings = &user_settings;
   services.replay = &replay;
   services.use_replay = [&port, &replay](bool on) { port.UseReplay(on ? &replay : nullptr); };
   tarvel::app::Forms forms(port, tarvel::settings::OscIniPath(), {}, services);

@@ -41,13 +41,17 @@ FlyPID::FlyPID(station::Station& station, std::function<double()> plot_clock, QW
 
 FlyPID::~FlyPID() = default;
 
+void FlyPID::SetFirstLoop(int index) {
+  if (index >= 0 && index < Combo1->count()) first_loop_ = index;
+}
+
 void FlyPID::EnsureLoaded() {
   if (loaded_) return;
   loaded_ = true;
   station_.console_channels.inch.fill(kLoadChannelValue);
   station_.console_channels.outch.fill(kLoadChannelValue);
   // Selecting the first loop sends its select frame, as if the user had picked it.
-  Combo1->setCurrentIndex(0);
+  Combo1->setCurrentIndex(first_loop_);
   Combo1_Click();
   Timer1.SetEnabled(true);
 }

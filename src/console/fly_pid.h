@@ -68,6 +68,9 @@ class FlyPID : public QWidget {
                   QWidget* parent = nullptr);
   ~FlyPID() override;
 
+  // The loop (Combo1's index: 0 roll .. 3 altitude) the load step selects; the first unless set
+  // before the load. An index out of range is ignored.
+  void SetFirstLoop(int index);
   // The load step; only the first call does anything.
   void EnsureLoaded();
   bool loaded() const { return loaded_; }
@@ -194,6 +197,7 @@ class FlyPID : public QWidget {
   std::array<widgets::LedBar*, 8> out_bars_{};
   std::array<QLabel*, 8> out_values_{};
   bool loaded_ = false;
+  int first_loop_ = 0;  // Combo1 index the load step selects
 };
 
 }  // namespace tarvel::console

@@ -1,5 +1,5 @@
-// The console's controls and their fixed places. Like the main window, the console does not lay
-// its controls out again when resized: every control keeps the place given here.
+// The console's controls and their design places. Like the main window, a larger console gives
+// its extra room to the tracking plot and a smaller one scrolls.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "console/fly_pid.h"
 #include "station/maker_addresses.h"
 #include "widgets/led_bar.h"
 #include "widgets/placement.h"
 #include "widgets/round_led.h"
+#include "widgets/stretch_canvas.h"
 #include "widgets/wave_plot.h"
 
 namespace tarvel::console {
@@ -65,10 +68,14 @@ widgets::WavePlotOptions TrackPlotOptions(std::function<double()> clock) {
 
 void FlyPID::BuildControls(std::function<double()> plot_clock) {
   setWindowTitle(QStringLiteral("飞控界面 ") + QLatin1String(station::kShopAddress));
-  setFixedSize(1200, 676);
+  auto* canvas = new widgets::StretchCanvas(QSize(1200, 676));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(widgets::ScrollingCanvas(canvas, this));
+  resize(canvas->design_size());
 
   // ---- Upper row: PWM channels, then GPS, target and status.
-  Frame_in = MakeFrame(this, QStringLiteral("PWM输入"), 10, 8, 280, 244);
+  Frame_in = MakeFrame(canvas, QStringLiteral("PWM输入"), 10, 8, 280, 244);
   std::array<ChannelColumn, 6> in;
   for (int ch = 0; ch < 6; ++ch) {
     in[ch] = MakeChannel(Frame_in, ch);
@@ -83,7 +90,7 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
   Label8 = in[3].value, Label10 = in[4].value, Label12 = in[5].value;
   Command12 = Place(new QPushButton(QStringLiteral("记录中立值"), Frame_in), 80, 206, 120, 28);
 
-  Frame_out = MakeFrame(this, QStringLiteral("PWM输出"), 300, 8, 370, 244);
+  Frame_out = MakeFrame(canvas, QStringLiteral("PWM输出"), 300, 8, 370, 244);
   std::array<ChannelColumn, 8> out;
   for (int ch = 0; ch < 8; ++ch) {
     out[ch] = MakeChannel(Frame_out, ch);
@@ -100,9 +107,9 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
 
   // Information groups: a lamp in the corner and six lines of text. The first frame of each
   // kind replaces the sample texts.
-  auto info_group = [this](const QString& caption, int x, widgets::RoundLed*& led,
+  auto info_group = [canvas](const QString& caption, int x, widgets::RoundLed*& led,
                            std::array<QLabel**, 6> labels, std::array<const char*, 6> texts) {
-    QGroupBox* frame = MakeFrame(this, caption, x, 8, 168, 244);
+    QGroupBox* frame = MakeFrame(canvas, caption, x, 8, 168, 244);
     led = Place(new widgets::RoundLed(frame), 138, 20, 20, 20);
     for (int row = 0; row < 6; ++row)
       *labels[row] = MakeLabel(frame, QString::fromUtf8(texts[row]), 12, 44 + row * 32, 150);
@@ -134,7 +141,7 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
   static const char* const kRows[3] = {"Pk", "Ik", "Dk"};
   for (int l = 0; l < kLoops; ++l) {
     QGroupBox* frame =
-        MakeFrame(this, QString::fromUtf8(kCaptions[l]), 10 + l * 146, 260, 138, 160);
+        MakeFrame(canvas, QString::fromUtf8(kCaptions[l]), 10 + l * 146, 260, 138, 160);
     pid_frames[l] = frame;
     for (int row = 0; row < 3; ++row) {
       MakeLabel(frame, QLatin1String(kRows[row]), 10, 26 + row * 30, 24, 24);
@@ -146,7 +153,7 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
     loops_[l] = {*boxes[l][0], *boxes[l][1], *boxes[l][2], *reads[l], *writes[l]};
   }
 
-  auto* tracking = MakeFrame(this, QString(), 744, 260, 446, 160);
+  auto* tracking = MakeFrame(canvas, QString(), 744, 260, 446, 160);
   Combo1 = Place(new QComboBox(tracking), 14, 16, 150, 26);
   Combo1->setEditable(true);
   Combo1->setInsertPolicy(QComboBox::NoInsert);
@@ -170,8 +177,9 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
   }
 
   // ---- Lower row: the tracking plot.
-  iPlotX1 = Place(new widgets::WavePlot(TrackPlotOptions(std::move(plot_clock)), this), 10, 428,
+  iPlotX1 = Place(new widgets::WavePlot(TrackPlotOptions(std::move(plot_clock)), canvas), 10, 428,
                   1180, 240);
+  canvas->Add(iPlotX1, {.grow_w = 1, .grow_h = 1});
 }
 
 }  // namespace tarvel::console

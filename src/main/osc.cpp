@@ -462,6 +462,7 @@ void OSC::startup_init() {
     station.settings_not_saved_told = true;
     Post(QString::fromStdString(settings::NotSavedLine(ini_path_, why)));
   }
+  if (after_startup) after_startup();
 }
 
 // Closing the main window ends the program, whatever other windows are open.

@@ -95,6 +95,8 @@ class OSC : public QMainWindow {
   std::function<void()> open_replay;        // "回放原始数据"
   std::function<void()> show_calibration;   // "磁标定": the calibration's confirmation
   std::function<void()> show_optical_flow;  // "光流传感器"
+  // Called at the end of the deferred start-up, once the controls have their start values.
+  std::function<void()> after_startup;
 
   // --- Port
   // Opens the port as the connect switch does (nothing happens when it is open); the status

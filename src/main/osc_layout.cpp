@@ -1,5 +1,6 @@
-// The main window's controls and their fixed places. The window does not lay its controls out
-// again when it is resized: every control keeps the place given here.
+// The main window's controls and their design places. At the design size every control is where
+// it is placed here; a larger window gives its extra width and height to the waveform plot and
+// the message log (the controls beside them ride along at the edges), a smaller one scrolls.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "main/osc.h"
 #include "station/maker_addresses.h"
@@ -20,6 +22,7 @@
 #include "widgets/panel.h"
 #include "widgets/placement.h"
 #include "widgets/rect_led.h"
+#include "widgets/stretch_canvas.h"
 #include "widgets/switch_led.h"
 #include "widgets/thermometer.h"
 #include "widgets/wave_plot.h"
@@ -49,9 +52,8 @@ widgets::WavePlotOptions PlotOptions(std::function<double()> clock) {
 
 void OSC::BuildControls(Clock plot_clock) {
   setWindowTitle(QStringLiteral("AHRS Voranta Flight ") + QLatin1String(station::kShopAddress));
-  auto* central = new QWidget(this);
-  setCentralWidget(central);
-  central->setFixedSize(1180, 740);
+  auto* central = new widgets::StretchCanvas(QSize(1180, 740));
+  setCentralWidget(widgets::ScrollingCanvas(central, this));
 
   // ---- Upper panel: the read-outs and instruments.
   Fram_OSC =
@@ -177,8 +179,26 @@ void OSC::BuildControls(Clock plot_clock) {
   Label1 = MakeLabel(central, QStringLiteral("回放时间"), 816, 680, 350);
   Label1->hide();
 
+  // Where the extra room of a larger window goes: the upper panel's share of the height to the
+  // plot (the sensor frames under it move down), the rest to the message log; all the extra
+  // width to both, with what stands at their right edges moving along.
+  constexpr double kUpper = 0.6;
+  constexpr double kLower = 1 - kUpper;
+  central->Add(Fram_OSC, {.grow_w = 1, .grow_h = kUpper});
+  central->Add(iPlotX1, {.grow_w = 1, .grow_h = kUpper});
+  central->Add(Label4, {.move_x = 1});
+  for (int g = 1; g < 4; ++g)
+    central->Add(group_frames[g], {.move_y = kUpper});
+  central->Add(Frame7, {.move_x = 1, .move_y = kUpper});
+  central->Add(iPanelX1, {.move_y = kUpper, .grow_w = 1, .grow_h = kLower});
+  central->Add(Text_msg, {.grow_w = 1, .grow_h = kLower});
+  for (QWidget* w : std::initializer_list<QWidget*>{Command3, Msg_Led})
+    central->Add(w, {.move_x = 1});
+  for (QWidget* w : std::initializer_list<QWidget*>{Frame1, iSwitchLedX1, Command5, Label1})
+    central->Add(w, {.move_x = 1, .move_y = kUpper});
+
   BuildMenus();
-  adjustSize();
+  resize(sizeHint());  // the design size with the menu bar (adjustSize would cap it)
   widgets::CentreOnScreen(*this);
 }
 

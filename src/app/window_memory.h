@@ -1,0 +1,63 @@
+#pragma once
+// WindowMemory: what the station remembers between runs in the user's settings (not OSC.ini,
+// whose keys belong to the board's tools): where each window was and how large, and a few view
+// choices the windows store through Value/SetValue.
+//
+// Contract:
+//  - The main window opens where it was left (maximised if it was); the first time, or when
+//    its place is on no screen any more, centred, or maximised on a screen too small for it.
+//  - Every other tracked window opens, the first time it is shown, where it was left if that
+//    is wholly on a screen and clear of the main window's menu bar; otherwise beside the main
+//    window (widgets::BesideWindow). Shown again after hiding, it stays where it was.
+//  - A window the memory was not told of (a confirmation a window opens, not a QDialog, which
+//    centres itself on its parent) opens beside the main window the first time it is shown.
+//  - A window's place is stored when it is hidden or closed and when the memory is told to
+//    (StoreOpenWindows, at the end of the run).
+//  - Without settings (null) nothing is stored or read: windows are placed by the rules alone.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+class QMainWindow;
+class QSettings;
+class QWidget;
+
+namespace tarvel::app {
+
+class WindowMemory final : public QObject {
+ public:
+  // `settings` (may be null) must outlive the memory.
+  explicit WindowMemory(QSettings* settings) : settings_(settings) {}
+
+  // Places the main window (before it is first shown) and remembers it under "main".
+  void TrackMain(QMainWindow& main);
+  // Remembers `window`, a top-level window, under `key` and places it when first shown.
+  void Track(QWidget& window, const QString& key);
+  // Stores the place of every tracked window that is open now.
+  void StoreOpenWindows();
+
+  QVariant Value(const QString& key, const QVariant& fallback = {}) const;
+  void SetValue(const QString& key, const QVariant& value);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Tracked {
+    QPointer<QWidget> window;
+    QString key;
+    bool placed = false;
+  };
+  Tracked* Find(const QObject* window);
+  void PlaceBesideMain(QWidget& window, const QString& key);
+  void Store(const Tracked& tracked);
+
+  QSettings* settings_;
+  QPointer<QMainWindow> main_;
+  std::vector<Tracked> tracked_;
+};
+
+}  // namespace tarvel::app
