@@ -33,9 +33,9 @@ const std::vector<Sample>& Samples() {
       const double from = kLevels[static_cast<std::size_t>(second + 3) % 4];
       const double to = kLevels[static_cast<std::size_t>(second) % 4];
       const double t = (k % 1000) / 1000.0;
-      const double y = 1 - std::exp(-kZeta * kWn * t) *
-                               (std::cos(wd * t) + kZeta / std::sqrt(1 - kZeta * kZeta) *
-                                                       std::sin(wd * t));
+      const double y =
+          1 - std::exp(-kZeta * kWn * t) *
+                  (std::cos(wd * t) + kZeta / std::sqrt(1 - kZeta * kZeta) * std::sin(wd * t));
       out.push_back({to, from + (to - from) * y + noise(random)});
     }
     return out;

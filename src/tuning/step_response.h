@@ -60,8 +60,8 @@ class StepAnalyzer {
  public:
   using Config = StepConfig;
   static constexpr double kMinSteadySeconds = 0.3;
-  static constexpr double kSettleBand = 0.05;      // of the step size
-  static constexpr double kSteadyPart = 0.25;      // of the window, for steady_error
+  static constexpr double kSettleBand = 0.05;  // of the step size
+  static constexpr double kSteadyPart = 0.25;  // of the window, for steady_error
   static constexpr std::size_t kWindowCapacity = 8192;
   static constexpr std::size_t kRecentSteps = 10;
 
@@ -96,14 +96,14 @@ class StepAnalyzer {
   // The step in progress.
   bool in_step_ = false;
   StepFigures step_;
-  double size_ = 0;       // to - from
+  double size_ = 0;                 // to - from
   double prev_t_ = 0, prev_y_ = 0;  // last sample of the window, y as a fraction of the step
   bool rise10_seen_ = false;
   double rise10_t_ = 0;
   bool rise90_seen_ = false;
   double max_y_ = 0;
-  bool inside_ = false;  // the last sample was inside the settling band
-  double entered_t_ = 0;  // when the response last entered the band
+  bool inside_ = false;         // the last sample was inside the settling band
+  double entered_t_ = 0;        // when the response last entered the band
   std::vector<Sample> window_;  // the samples since the step, at most kWindowCapacity
 
   std::array<StepFigures, kRecentSteps> recent_{};
