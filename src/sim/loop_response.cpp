@@ -11,9 +11,9 @@ namespace {
 struct Plant {
   double gain, drag;
 };
-// Roll and pitch answer briskly and swing over a little with the fresh board's gains, yaw is
-// slow and well damped by the air, altitude close to critical damping.
-constexpr Plant kPlants[4] = {{16, 0}, {16, 0}, {4, 3.6}, {10, 0}};
+// With the fresh board's gains every loop settles within about a second of a step: roll and
+// pitch swing over by a fifth, yaw (damped by the air) by a tenth, altitude hardly at all.
+constexpr Plant kPlants[4] = {{16, 0}, {16, 0}, {13, 6.2}, {16, 0}};
 
 }  // namespace
 

@@ -83,9 +83,10 @@ TEST(BoardCommandsTest, SelectedLoopDecidesWhatTheTrackingSamplesFollow) {
     const auto& levels = FlightController::kStepLevels[static_cast<std::size_t>(loop - 1)];
     int changes = 0;
     for (std::size_t k = 0; k < track.size(); ++k) {
-      EXPECT_THAT(levels, testing::Contains(static_cast<double>(track[k].target)))
+      // Within the nudges that keep false headers out of the frame.
+      EXPECT_THAT(levels, testing::Contains(testing::DoubleNear(track[k].target, 0.01)))
           << "loop " << loop << " sample " << k;
-      if (k > 0 && track[k].target != track[k - 1].target) ++changes;
+      if (k > 0 && std::fabs(track[k].target - track[k - 1].target) > 1) ++changes;
     }
     EXPECT_EQ(changes, 2) << "loop " << loop;
     EXPECT_EQ(board.state().tracked_loop, loop);

@@ -6,42 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "tuning/analytic_step.h"
+
 namespace tarvel::tuning {
 namespace {
-
-using Response = std::function<double(double)>;  // y(t) of a unit step at t = 0
-
-Response FirstOrder(double tau) {
-  return [tau](double t) { return 1 - std::exp(-t / tau); };
-}
-
-Response SecondOrder(double wn, double zeta) {
-  return [wn, zeta](double t) {
-    const double s = std::sqrt(1 - zeta * zeta);
-    return 1 - std::exp(-zeta * wn * t) * (std::cos(wn * s * t) + zeta / s * std::sin(wn * s * t));
-  };
-}
-
-// The analytic figures, read off the response at 10 us resolution.
-StepFigures Analytic(const Response& y, double length) {
-  StepFigures f;
-  double t10 = -1, peak = 0, last_out = 0;
-  for (double t = 0; t <= length; t += 1e-5) {
-    const double v = y(t);
-    if (t10 < 0 && v >= 0.1) t10 = t;
-    if (!f.rise_s && v >= 0.9) f.rise_s = t - t10;
-    peak = std::max(peak, v);
-    if (std::fabs(v - 1) > 0.05) last_out = t;
-  }
-  f.overshoot_pct = std::max(0.0, peak - 1) * 100;
-  f.settling_s = last_out;
-  return f;
-}
 
 struct Case {
   const char* name;
