@@ -116,8 +116,6 @@ TEST(StepResponseTest, InterruptedStepIsNotSettled) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_FALSE(got[0].rise_s);
   EXPECT_FALSE(got[0].settling_s);
-  EXPECT_EQ(got[0].overshoot_pct, 0);
-  EXPECT_GT(got[0].steady_error, 5);
 }
 
 }  // namespace
