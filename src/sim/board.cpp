@@ -14,11 +14,6 @@ namespace {
 constexpr std::uint32_t kFaultStream = 5;
 // The board solves its attitude this many times a second, whatever it reports.
 constexpr int kSolutionRate = 200;
-// How far ahead of the measured value each loop's set point runs, seconds: the station's
-// tracking plot shows the measured curve following the set point.
-constexpr double kAngleLead = 0.3;
-constexpr double kAltitudeLead = 2.0;
-
 // Sent to the station in place of a SUM. Flipping every bit is always wrong; only A5 turns
 // into 5A, which would look like a new header rather than a bad sum, so it flips less.
 std::uint8_t CorruptSum(std::uint8_t sum) {
@@ -64,15 +59,6 @@ void Board::Receive(std::span<const std::uint8_t> bytes, std::vector<std::uint8_
   UpdateState();
 }
 
-double Board::LoopValue(int loop, double t) const {
-  switch (loop) {
-    case link::kLoopRoll: return AttitudeAt(t).roll;
-    case link::kLoopPitch: return AttitudeAt(t).pitch;
-    case link::kLoopYaw: return AttitudeAt(t).yaw;
-    default: return barometer_.ReportedAltitude(t);
-  }
-}
-
 void Board::Emit(FrameKind kind, double t, std::vector<std::uint8_t>& out) {
   switch (kind) {
     case FrameKind::kImu: {
@@ -102,9 +88,7 @@ void Board::Emit(FrameKind kind, double t, std::vector<std::uint8_t>& out) {
     case FrameKind::kTarget: Send(controller_.Target(t, AttitudeAt(t).yaw), false, out); break;
     case FrameKind::kStatus: Send(controller_.Status(t), false, out); break;
     case FrameKind::kTrack: {
-      const int loop = controller_.selected_loop();
-      const double lead = loop == link::kLoopAltitude ? kAltitudeLead : kAngleLead;
-      Send(controller_.Track(t, LoopValue(loop, t + lead), LoopValue(loop, t)), false, out);
+      Send(controller_.Track(t), false, out);
       break;
     }
     case FrameKind::kMagRange:
@@ -161,7 +145,8 @@ void Board::OnCommand(link::FrameView frame) {
     if (payload.size() < 12) return;
     controller_.SetGains(type - link::kCmdWritePidBase,
                          {link::GetF32(payload.data()), link::GetF32(payload.data() + 4),
-                          link::GetF32(payload.data() + 8)});
+                          link::GetF32(payload.data() + 8)},
+                         now);
   }
 }
 

@@ -6,8 +6,9 @@
 //
 // Frames (see board_options.h for the rates): 0xA1 attitude and barometer, 0xA2 raw sensors
 // (scales in sensor_model.h), 0x12/0x13 PWM in and out, 0xA3 GPS, 0xA5 navigation target,
-// 0xA6 status, 0x15 tracking sample of the selected loop, 0xA4 magnetometer extremes, 0x0F
-// optical flow. Where needed, measured values are nudged by up to three units of their last
+// 0xA6 status, 0x15 tracking sample of the selected loop (its set point stepping every 2 s,
+// its measured value following as its gains make it, see flight_controller.h), 0xA4
+// magnetometer extremes, 0x0F optical flow. Where needed, measured values are nudged by up to three units of their last
 // place so that no frame contains a false header (report_encoder.h); a frame that cannot be
 // cleaned that way (about one in 250000) is not sent.
 //
@@ -83,7 +84,6 @@ class Board {
   void Emit(FrameKind kind, double t, std::vector<std::uint8_t>& out);
   // Appends the frame with the link faults; `exact` frames are sent as built, others cleaned.
   void Send(const link::Report& report, bool exact, std::vector<std::uint8_t>& out);
-  double LoopValue(int loop, double t) const;
   double Now() const { return static_cast<double>(now_us_) * 1e-6; }
   void UpdateState();
   // Where the board is at `t`: in the calibration motion while one runs, else on its path.

@@ -161,7 +161,37 @@ link::FlowReport FlightController::Flow(double t, double yaw) {
           static_cast<int>(std::lround(right)) + random_.Below(3) - 1};
 }
 
-link::TrackReport FlightController::Track(double t, double target, double current) {
+double FlightController::StepLevel(int loop, double t) {
+  const auto& levels = kStepLevels[static_cast<std::size_t>(std::clamp(loop, 1, 4) - 1)];
+  const auto step = static_cast<long long>(std::floor(t / kStepPeriod));
+  return levels[static_cast<std::size_t>((step % 4 + 4) % 4)];
+}
+
+void FlightController::AdvanceLoop(double t) {
+  const auto step = static_cast<long long>(std::floor(t / kStepPeriod));
+  // Not started, or far behind: settled on the set point before the current one, which then
+  // steps at its period's start, as if the loop had been followed all along.
+  if (segment_step_ < 0 || step - segment_step_ > 8) {
+    segment_step_ = step;
+    segment_t_ = static_cast<double>(step) * kStepPeriod;
+    segment_start_ = {StepLevel(selected_loop_, segment_t_ - kStepPeriod), 0};
+    segment_target_ = StepLevel(selected_loop_, segment_t_);
+    response_ = LoopResponse(selected_loop_, gains_[static_cast<std::size_t>(selected_loop_ - 1)]);
+  }
+  while (segment_step_ < step) {
+    ++segment_step_;
+    const double at = static_cast<double>(segment_step_) * kStepPeriod;
+    segment_start_ = Follow(response_, segment_start_, segment_target_, at - segment_t_);
+    segment_t_ = at;
+    segment_target_ = StepLevel(selected_loop_, at);
+  }
+}
+
+link::TrackReport FlightController::Track(double t) {
+  AdvanceLoop(t);
+  const double target = segment_target_;
+  const double current =
+      Follow(response_, segment_start_, segment_target_, std::max(0.0, t - segment_t_)).value;
   double error = target - current;
   if (selected_loop_ == 3) error = std::remainder(error, 360.0);  // the short way round
   const double dt = last_track_t_ < 0 ? 0 : t - last_track_t_;
@@ -177,6 +207,7 @@ link::TrackReport FlightController::Track(double t, double target, double curren
 void FlightController::SelectLoop(int loop) {
   if (loop < 1 || loop > 4) return;
   selected_loop_ = loop;
+  segment_step_ = -1;
   integral_ = 0;
   last_error_ = 0;
   last_track_t_ = -1;
@@ -187,10 +218,17 @@ Gains FlightController::gains(int loop) const {
   return gains_[static_cast<std::size_t>(loop - 1)];
 }
 
-void FlightController::SetGains(int loop, Gains g) {
+void FlightController::SetGains(int loop, Gains g, double t) {
   if (loop < 1 || loop > 5) return;
   if (!std::isfinite(g.p) || !std::isfinite(g.i) || !std::isfinite(g.d)) return;
   gains_[static_cast<std::size_t>(loop - 1)] = g;
+  if (loop != selected_loop_ || segment_step_ < 0) return;
+  // The response so far stands; from `t` on it is the new one.
+  t = std::max(t, segment_t_);
+  AdvanceLoop(t);
+  segment_start_ = Follow(response_, segment_start_, segment_target_, t - segment_t_);
+  segment_t_ = t;
+  response_ = LoopResponse(loop, g);
 }
 
 }  // namespace tarvel::sim

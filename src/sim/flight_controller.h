@@ -3,6 +3,12 @@
 // position on a slow circle, a navigation target, its status, the gains of its five control
 // loops and the tracking samples of the selected loop.
 //
+// The selected loop's set point steps every kStepPeriod seconds (at whole multiples of it
+// since power-on) through that loop's kStepLevels, and its measured value follows as the
+// second-order system its gains make (loop_response.h): writing gains changes the response
+// from that moment on. The value is worked out exactly at each sample, so the samples do not
+// depend on their rate.
+//
 // Loops are numbered as on the wire: 1 roll, 2 pitch, 3 yaw, 4 altitude, 5 angle balance.
 // Values come out as the link's report structs, ready for the frame encoder.
 
@@ -10,6 +16,7 @@
 #include <cstdint>
 
 #include "link/reports.h"
+#include "sim/loop_response.h"
 #include "sim/random.h"
 
 namespace tarvel::sim {
@@ -28,6 +35,16 @@ class FlightController {
   static constexpr double kHomeLatitude = 31.2;
   static constexpr double kCircleRadius = 150;  // metres
   static constexpr double kCirclePeriod = 150;  // seconds
+  // The set points the tracking samples step through, loop 1..4, one every kStepPeriod.
+  static constexpr double kStepPeriod = 2;  // seconds
+  static constexpr std::array<std::array<double, 4>, 4> kStepLevels = {{
+      {0, 10, 0, -10},     // roll, degrees
+      {0, 10, 0, -10},     // pitch, degrees
+      {90, 110, 90, 70},   // yaw, degrees
+      {10, 12, 10, 8},     // altitude, metres
+  }};
+  // The set point of `loop` in the step period that holds `t`.
+  static double StepLevel(int loop, double t);
 
   explicit FlightController(std::uint32_t seed);
 
@@ -38,17 +55,18 @@ class FlightController {
   link::TargetReport Target(double t, double yaw);
   link::StatusReport Status(double t);
   link::FlowReport Flow(double t, double yaw);
-  // One tracking sample of the selected loop, whose set point is `target` and whose measured
-  // value is `current` at `t`. The output is that loop's PID with its stored gains.
-  link::TrackReport Track(double t, double target, double current);
+  // One tracking sample of the selected loop at `t`: its set point, the measured value of its
+  // model, and the output of that loop's PID with its stored gains.
+  link::TrackReport Track(double t);
 
   // Loop selection for the tracking samples, 1..4; other numbers are ignored.
   int selected_loop() const { return selected_loop_; }
   void SelectLoop(int loop);
 
-  // Gains of loop 1..5. SetGains ignores other loop numbers and gains that are not finite.
+  // Gains of loop 1..5. SetGains ignores other loop numbers and gains that are not finite;
+  // the selected loop's response changes at `t` (not before the last tracking sample).
   Gains gains(int loop) const;
-  void SetGains(int loop, Gains gains);
+  void SetGains(int loop, Gains gains, double t);
 
   void HoldServosMid(double until) { servo_hold_until_ = until; }
   bool servos_held(double t) const { return t < servo_hold_until_; }
@@ -67,8 +85,18 @@ class FlightController {
   double circle_start_ = 0;  // radians
   double circle_turn_ = 1;   // +1 clockwise seen from above, -1 anticlockwise
 
+  // Moves the selected loop's model to `t`, through the set-point steps on the way.
+  void AdvanceLoop(double t);
+
   std::array<Gains, 5> gains_;
   int selected_loop_ = 1;
+  // The selected loop's model: from `segment_t_` its value follows `segment_target_` from
+  // `segment_start_`; `segment_step_` numbers that target's step period. Not started: -1.
+  long long segment_step_ = -1;
+  double segment_t_ = 0;
+  LoopState segment_start_;
+  double segment_target_ = 0;
+  SecondOrder response_;
   double integral_ = 0;  // of the selected loop's error
   double last_error_ = 0;
   double last_track_t_ = -1;  // no sample yet for the selected loop

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "link/commands.h"
 #include "link/frame_types.h"
 #include "sim/board.h"
+#include "sim/loop_response.h"
+#include "tuning/step_response.h"
 #include "stream_capture.h"
 
 namespace tarvel::sim {
@@ -70,27 +73,47 @@ TEST(BoardCommandsTest, GainsAreReadWrittenAndReadBackExactly) {
   EXPECT_NE(ReadGains(board, 1).p, 1.5f) << "other loops untouched";
 }
 
-// Tracking samples and attitude frames fall on the same moments (25 and 50 per second): the
-// sample's measured value is the selected loop's quantity in the attitude frame.
+// The tracking samples follow the selected loop: its set points, stepping every 2 s.
 TEST(BoardCommandsTest, SelectedLoopDecidesWhatTheTrackingSamplesFollow) {
   Board board;
   for (const int loop : {4, 1, 3, 2}) {
     Command(board, link::SelectPidCommand(static_cast<std::uint8_t>(loop)));
-    const Captured capture = Frames(board, 4);
-    const auto track = capture.All<link::TrackReport>();
-    const auto imu = capture.All<link::ImuReport>();
-    ASSERT_EQ(track.size() * 2, imu.size());
-    double lead = 0;
+    const auto track = Frames(board, 4).All<link::TrackReport>();
+    ASSERT_EQ(track.size(), 100u);
+    const auto& levels = FlightController::kStepLevels[static_cast<std::size_t>(loop - 1)];
+    int changes = 0;
     for (std::size_t k = 0; k < track.size(); ++k) {
-      const link::ImuReport& r = imu[2 * k + 1];
-      const double quantity[] = {r.roll, r.pitch, r.yaw, r.altitude};
-      const double tolerance = loop == 4 ? 0.4 : 0.06;  // the barometer is noisy
-      ASSERT_NEAR(std::remainder(track[k].current - quantity[loop - 1], 360.0), 0, tolerance)
+      // Within the nudges that keep false headers out of the frame.
+      EXPECT_THAT(levels, testing::Contains(testing::DoubleNear(track[k].target, 0.01)))
           << "loop " << loop << " sample " << k;
-      lead += std::fabs(track[k].target - track[k].current);
+      if (k > 0 && std::fabs(track[k].target - track[k - 1].target) > 1) ++changes;
     }
-    EXPECT_GT(lead, 0) << "the set point runs ahead of the measured value";
+    EXPECT_EQ(changes, 2) << "loop " << loop;
     EXPECT_EQ(board.state().tracked_loop, loop);
+  }
+}
+
+// The written gains decide the response from then on: the overshoot of every step is the one
+// of the second-order system they make.
+TEST(BoardCommandsTest, WrittenGainsShapeTheTrackingResponse) {
+  const Gains cases[] = {{2.5f, 0.05f, 0.35f}, {10, 0, 0.5f}, {4, 0, 0.8f}};
+  for (const Gains& g : cases) {
+    BoardOptions options;
+    options.rates.track_hz = 200;
+    Board board(options);
+    Command(board, link::WritePidCommand(1, g.p, g.i, g.d));
+    const auto track = Frames(board, 11).All<link::TrackReport>();
+    tuning::StepAnalyzer analyzer({.threshold = 1});
+    for (std::size_t k = 0; k < track.size(); ++k)
+      analyzer.Add(0.005 * static_cast<double>(k + 1), track[k].target, track[k].current);
+    analyzer.Finish();
+    const SecondOrder s = LoopResponse(1, g);
+    const double overshoot =
+        100 * std::exp(-s.zeta * std::numbers::pi / std::sqrt(1 - s.zeta * s.zeta));
+    const auto steps = analyzer.recent();
+    ASSERT_EQ(steps.size(), 5u) << "steps at 2, 4, 6, 8 and 10 s";
+    for (const tuning::StepFigures& f : steps)
+      EXPECT_NEAR(f.overshoot_pct, overshoot, std::max(0.3, 0.03 * overshoot)) << f.time;
   }
 }
 

@@ -1,6 +1,7 @@
 // tarvel-decode: a raw capture of the serial line in, one JSON object per receiver event out,
-// with --stats one JSON object that counts the whole stream, or with --csv the CSV log the
-// station would have recorded from it (see csv_capture.h).
+// with --stats one JSON object that counts the whole stream, with --csv the CSV log the
+// station would have recorded from it (see csv_capture.h), or with --steps the step
+// responses of its tracking samples (see step_lines.h).
 //
 // An input is either raw bytes as they came off the line or a capture file (.tcap, see
 // docs/capture-format.md), told apart by the capture's magic at its start. Of a capture only
@@ -54,11 +55,12 @@
 #include "capture/capture_file.h"
 #include "capture_stats.h"
 #include "csv_capture.h"
-#include "event_lines.h"
-#include "options.h"
 #include "decode_json/json_lines.h"
+#include "event_lines.h"
 #include "link/frame_receiver.h"
+#include "options.h"
 #include "serial/line_settings.h"
+#include "step_lines.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -152,17 +154,21 @@ class Decoder {
   enum class Result { kDone, kInputFailed, kOutputFailed };
 
   // The events go to `csv` when given, else to the --stats counts when `stats_line` is set,
-  // else to the JSON lines.
+  // else to the --steps lines when `steps` is set, else to the JSON lines.
   // `start` is --start when given: it then replaces a capture's own start time too.
   Decoder(const std::optional<serial::LineSettings>& stats_line, bool line_given, CsvCapture* csv,
-          std::optional<TimePoint> start)
+          std::optional<TimePoint> start, const Options& options)
       : writer_(out_),
         stats_(stats_line ? std::optional<CaptureStats>(std::in_place, *stats_line) : std::nullopt),
+        steps_(options.steps ? std::optional<StepLines>(std::in_place, out_, options.step_threshold,
+                                                        options.line)
+                             : std::nullopt),
         line_given_(line_given),
         csv_(csv),
         start_(start),
         receiver_(csv_     ? static_cast<link::FrameEvents&>(*csv_)
                   : stats_ ? static_cast<link::FrameEvents&>(*stats_)
+                  : steps_ ? static_cast<link::FrameEvents&>(*steps_)
                            : writer_) {
     out_.reserve(2 * kFlushSize);
     // The CSV rows go out through the recorder's own writes to standard output.
@@ -235,10 +241,15 @@ class Decoder {
                                 : TimePoint(std::chrono::floor<std::chrono::system_clock::duration>(
                                       std::chrono::nanoseconds(reader.header().start_utc_ns)));
     Result result = Result::kDone;
+    if (steps_) steps_->Restart();
     capture::Record record;
     while (reader.Next(&record)) {
-      if (record.direction != capture::Direction::kReceived) continue;
+      if (record.direction != capture::Direction::kReceived) {
+        if (steps_) steps_->OnSent(record.bytes);
+        continue;
+      }
       writer_.SetTime(record.time_ns);
+      if (steps_) steps_->SetTime(record.time_ns);
       if (csv_) {
         csv_->SetDeliveryTime(start + std::chrono::floor<std::chrono::system_clock::duration>(
                                           std::chrono::nanoseconds(record.time_ns)));
@@ -250,6 +261,7 @@ class Decoder {
     }
     // A frame the capture leaves unfinished is completed by a later raw input without a time.
     writer_.SetTime(std::nullopt);
+    if (steps_) steps_->SetTime(std::nullopt);
     if (csv_) csv_->SetDeliveryTime(std::nullopt);
     if (result == Result::kDone && !Flush()) result = Result::kOutputFailed;
     return result;
@@ -265,6 +277,7 @@ class Decoder {
   // been read. False, with errno set, when the CSV rows could not be written.
   bool Finish() {
     if (stats_) stats_->AppendJson(out_);
+    if (steps_) steps_->Finish();
     if (csv_) {
       csv_->Finish();
       return !CsvWriteFailed();
@@ -288,6 +301,7 @@ class Decoder {
   // Feeds one piece of the stream; false, with errno set, when CSV rows could not be written.
   bool Feed(std::span<const std::uint8_t> bytes) {
     if (stats_) stats_->OnBytes(bytes.size());
+    if (steps_) steps_->OnBytes(bytes.size());
     if (csv_) csv_->OnBytes(bytes.size());
     receiver_.Feed(bytes);
     return !CsvWriteFailed();
@@ -302,6 +316,7 @@ class Decoder {
   std::string out_;
   EventLines writer_;
   std::optional<CaptureStats> stats_;
+  std::optional<StepLines> steps_;
   bool line_given_;
   bool stats_line_taken_ = false;
   CsvCapture* csv_;
@@ -420,8 +435,8 @@ int Run(int argc, char** argv) {
   std::optional<serial::LineSettings> stats_line;
   if (parsed->stats) stats_line = line;
 
-  // Write errors come back as EPIPE instead of killing the process, so they are reported
-  // through the exit status like any other output failure. (Windows has no such signal.)
+    // Write errors come back as EPIPE instead of killing the process, so they are reported
+    // through the exit status like any other output failure. (Windows has no such signal.)
 #ifdef SIGPIPE
   signal(SIGPIPE, SIG_IGN);
 #endif
@@ -436,7 +451,7 @@ int Run(int argc, char** argv) {
     csv.emplace(*csv_kind, line, start ? *start : DefaultStart(inputs, line, spool));
   }
 
-  Decoder decoder(stats_line, parsed->line_given, csv ? &*csv : nullptr, start);
+  Decoder decoder(stats_line, parsed->line_given, csv ? &*csv : nullptr, start, *parsed);
   if (csv && csv->write_failed()) {  // the title lines could not be written
     errno = csv->write_errno();
     return OutputFailed();

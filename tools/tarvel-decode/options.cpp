@@ -1,11 +1,16 @@
 #include "options.h"
 
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
 namespace tarvel::decodetool {
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: tarvel-decode [--stats [--line SETTINGS]] [FILE...]\n"
     "       tarvel-decode --csv KIND [--start TIME] [--line SETTINGS] [FILE...]\n"
+    "       tarvel-decode --steps [--step-threshold X] [--line SETTINGS] [FILE...]\n"
     "       tarvel-decode --help | --version\n"
     "\n"
     "Decodes a raw capture of the board's serial line into JSON lines on standard output:\n"
@@ -25,13 +30,22 @@ constexpr std::string_view kUsage =
     "                   sensor or combined; each row is stamped with the time its frame\n"
     "                   ended: the start plus the bytes up to its end at the line's rate\n"
     "                   (of a capture file: its start plus the time of that delivery)\n"
+    "  --steps          print the step responses of the tracking samples (TYPE 0x15)\n"
+    "                   instead, one JSON line per step of the target: time_s, loop (of\n"
+    "                   the capture's last see-PID command, else null), from, to, rise_s\n"
+    "                   (10 to 90 %), overshoot_pct, settling_s (within 5 %; null when\n"
+    "                   not settled) and steady_error; a step is a change of the target\n"
+    "                   between two samples larger than the threshold, then held 0.3 s\n"
+    "  --step-threshold X\n"
+    "                   the threshold, in the loop's unit (degrees, metres; default 1)\n"
     "  --start TIME     local time of the capture's first byte, as 2026-12-10 12:00:00.000\n"
     "                   (default: the end of the last input, its modification time or now\n"
     "                   for standard input, minus the time all inputs take on the line;\n"
     "                   a capture file's own start time)\n"
     "  --line SETTINGS  the line for those times, as baud,parity,data,stop\n"
     "                   (default 115200,n,8,1, or for --stats the line the first\n"
-    "                   capture file was recorded on; parity n, e, o, m or s)\n"
+    "                   capture file was recorded on; parity n, e, o, m or s); with\n"
+    "                   --steps, the times of raw bytes are their times on this line\n"
     "  -h, --help       show this text and exit\n"
     "  -v, --version    show the version and exit\n"
     "  --               treat every later argument as a file name\n"
@@ -55,7 +69,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args,
   };
   Options options;
   bool options_done = false;
-  std::optional<std::string_view> line_text, csv_text, start_text;
+  std::optional<std::string_view> line_text, csv_text, start_text, threshold_text;
   // "--name VALUE" or "--name=VALUE"; -1 when the value is missing (a usage error), 0 when
   // `arg` is not that option.
   std::size_t i = 0;
@@ -94,6 +108,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args,
       options.stats = true;
       continue;
     }
+    if (arg == "--steps") {
+      options.steps = true;
+      continue;
+    }
     int taken = take_value(arg, "--line", line_text);
     if (taken < 0) return fail(std::string(arg), "needs line settings such as 115200,n,8,1");
     if (taken == 0) taken = take_value(arg, "--csv", csv_text);
@@ -102,6 +120,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args,
     if (taken < 0) {
       return fail(std::string(arg), "needs a time such as \"2026-12-10 12:00:00.000\"");
     }
+    if (taken == 0) taken = take_value(arg, "--step-threshold", threshold_text);
+    if (taken < 0) return fail(std::string(arg), "needs a number such as 0.5");
     if (taken == 0) return fail(std::string(arg), "unknown option");
   }
   if (options.inputs.empty()) options.inputs.push_back("-");
@@ -113,6 +133,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args,
       return fail("--csv " + std::string(*csv_text), "not a kind: attitude, sensor or combined");
     }
   }
+  if (options.steps && (options.stats || csv_text)) {
+    return fail("--steps", "does not go with --stats or --csv");
+  }
+  if (threshold_text) {
+    if (!options.steps) return fail("--step-threshold", "only goes with --steps");
+    const char* end = threshold_text->data() + threshold_text->size();
+    const auto [ptr, ec] = std::from_chars(threshold_text->data(), end, options.step_threshold);
+    if (ec != std::errc() || ptr != end || !std::isfinite(options.step_threshold) ||
+        options.step_threshold <= 0) {
+      return fail("--step-threshold " + std::string(*threshold_text), "not a number above 0");
+    }
+  }
   if (start_text) {
     if (!options.csv_kind) return fail("--start", "only goes with --csv");
     options.start = ParseLocalTime(*start_text);
@@ -122,8 +154,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args,
     }
   }
   if (line_text) {
-    if (!options.stats && !options.csv_kind) {
-      return fail("--line", "only goes with --stats or --csv");
+    if (!options.stats && !options.csv_kind && !options.steps) {
+      return fail("--line", "only goes with --stats, --csv or --steps");
     }
     const std::optional<serial::LineSettings> line = serial::LineSettings::FromText(*line_text);
     if (!line) {

@@ -18,6 +18,8 @@ struct Options {
   bool help = false;                     // -h, --help: print the usage and exit
   bool version = false;                  // -v, --version: print the version and exit
   bool stats = false;                    // --stats: one JSON object for the whole stream
+  bool steps = false;                    // --steps: one JSON line per step of the tracking samples
+  double step_threshold = 1;             // --step-threshold X: smallest target change that steps
   std::optional<std::int16_t> csv_kind;  // --csv KIND: the CSV log the station records
   std::optional<TimePoint> start;        // --start TIME: local time of the capture's first byte
   serial::LineSettings line;             // --line SETTINGS (default 115200,n,8,1)

@@ -1,0 +1,54 @@
+#pragma once
+// Gain sets in files: the P, I and D of the flight controller's five loops, with the date,
+// the port and a free note, as a small INI text (docs/gain-sets.md). Plain C++, no Qt.
+//
+// Contract:
+//  - Gains are f32, as the board reports them and its write command carries them. Every
+//    finite f32 (negative zero and subnormals included) is written in its shortest text that
+//    reads back to the same bits, so a set read back is bit for bit the set written.
+//  - `date`, `port` and `note` are any UTF-8 text (line breaks and control characters too);
+//    the file escapes what its lines need. The library gives them no meaning.
+//  - ReadGainSet / ParseGainSet refuse a file that is not a gain set (header, version), lacks
+//    a loop or one of its three values, holds a value that is not a number, not finite or out
+//    of f32's range, a key twice or a key or section this version does not know, a bad escape,
+//    or is over kMaxGainSetBytes; `problem` then gets one line of Chinese text naming the
+//    problem and where (line number or section and key).
+//  - WriteGainSet writes a temporary file beside `path` and renames it over `path`, so a
+//    failed write (a full disk) leaves the old file as it was and no half file; `problem`
+//    gets the system's reason.
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvel::tuning {
+
+struct LoopGains {
+  float p = 0, i = 0, d = 0;
+};
+
+struct GainSet {
+  // Loops 1..5 as on the wire, at [0]..[4]: roll, pitch, yaw, altitude, angle balance.
+  std::array<LoopGains, 5> loops{};
+  std::string date;  // when the set was saved, as the caller writes it
+  std::string port;  // the port the board was on
+  std::string note;  // free text
+};
+
+inline constexpr std::size_t kMaxGainSetBytes = 64 * 1024;
+inline constexpr int kGainSetVersion = 1;
+
+// The file's text.
+std::string GainSetText(const GainSet& set);
+// The set in `text`, or empty with the reason in `problem`.
+std::optional<GainSet> ParseGainSet(std::string_view text, std::string* problem);
+
+// Reads the file at `path` (a regular file only), or empty with the reason in `problem`.
+std::optional<GainSet> ReadGainSet(const std::filesystem::path& path, std::string* problem);
+// Writes the file at `path`; false with the reason in `problem` when it could not.
+bool WriteGainSet(const std::filesystem::path& path, const GainSet& set, std::string* problem);
+
+}  // namespace tarvel::tuning
