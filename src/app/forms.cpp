@@ -21,6 +21,7 @@
 #include "settings/dataview_set.h"
 #include "settings/program_places.h"
 #include "widgets/show_window.h"
+#include "widgets/wave_plot.h"
 #include "windows/about_windows.h"
 #include "windows/link_status.h"
 #include "windows/optical_flow.h"
@@ -47,7 +48,14 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       ask_text_(std::move(services.ask_text)),
       about_([] { return std::make_unique<windows::about>(); }),
       flyabout_([] { return std::make_unique<windows::flyabout>(); }),
-      flypid_([this] { return std::make_unique<console::FlyPID>(station_); }),
+      flypid_([this] {
+        auto console = std::make_unique<console::FlyPID>(station_);
+        console->iPlotX1->SetSaveFileQuestion([this](const widgets::SaveFileQuestion& q) {
+          return files_->SaveFileName(
+              {q.title, settings::FileDialogFolder(), q.default_suffix, q.filter});
+        });
+        return console;
+      }),
       link_status_([this] {
         return std::make_unique<windows::LinkStatus>(
             station_.health, [this] { return station_.session.Now(); },
