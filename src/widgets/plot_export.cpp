@@ -186,7 +186,16 @@ std::string SvgText(const SvgPicture& p) {
   attribute("y1", p.top);
   attribute("x2", p.left);
   attribute("y2", p.bottom);
-  out += "/>\n</g>\n";
+  out += "/>\n";
+  if (!p.time_label.empty()) {  // the time axis is shown
+    out += "<line";
+    attribute("x1", p.left);
+    attribute("y1", p.bottom);
+    attribute("x2", p.right);
+    attribute("y2", p.bottom);
+    out += "/>\n";
+  }
+  out += "</g>\n";
   const double font = p.font_px;
   for (const Tick& tick : p.value_ticks) {
     if (!ranges_ok || tick.label.empty() || tick.at < p.value_lower || tick.at > p.value_upper)

@@ -155,12 +155,11 @@ class WaveCursor : public QCPLayerable {
     painter->setBrush(kCursorFill);
     painter->drawRect(box);
     painter->setFont(mParentPlot->font());
-    int top = box.top() + kPadding;
+    int baseline = box.top() + kPadding + metrics.ascent();
     for (const auto& [text, colour] : entries) {
       painter->setPen(colour);
-      painter->drawText(QRect(box.left() + kPadding, top, text_width, row),
-                        Qt::AlignLeft | Qt::AlignVCenter, text);
-      top += row;
+      painter->drawText(QPointF(box.left() + kPadding, baseline), text);
+      baseline += row;
     }
   }
 
@@ -247,8 +246,8 @@ WavePlot::WavePlot(WavePlotOptions options, QWidget* parent)
   redraw_timer_.setSingleShot(true);
   redraw_timer_.setInterval(kRedrawIntervalMs);
   connect(&redraw_timer_, &QTimer::timeout, this, &WavePlot::RedrawNow);
-  // The cursor's layer is buffered only while the cursor is on: an idle buffer would still be
-  // cleared and put on screen at every redraw.
+  // The cursor's layer is buffered only while the cursor is shown (on, and the mouse over the
+  // curves): an idle buffer would still be cleared and put on screen at every redraw.
   plot_->addLayer(QStringLiteral("cursor"), plot_->layer(QStringLiteral("overlay")),
                   QCustomPlot::limAbove);
   cursor_layer_ = plot_->layer(QStringLiteral("cursor"));
@@ -257,14 +256,18 @@ WavePlot::WavePlot(WavePlotOptions options, QWidget* parent)
   plain_ticker_ = plot_->xAxis->ticker();
   connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
     if (!cursor_enabled_) return;
-    const QRect area = plot_->axisRect()->rect();
-    if (!area.contains(event->pos())) {
+    if (!plot_->axisRect()->rect().contains(event->pos())) {
       HideCursor();
       return;
     }
-    cursor_->pixel_x = event->position().x();
-    cursor_->shown = true;
-    cursor_layer_->replot();
+    MoveCursor(event->position().x());
+  });
+  // Mouse moves redraw the cursor's layer at most every kCursorIntervalMs, and not at all while
+  // a full redraw is due anyway: that one draws the cursor where the mouse is by then.
+  cursor_timer_.setSingleShot(true);
+  cursor_timer_.setInterval(kCursorIntervalMs);
+  connect(&cursor_timer_, &QTimer::timeout, this, [this] {
+    if (cursor_stale_ && !redraw_timer_.isActive()) DrawCursorLayer();
   });
   plot_->installEventFilter(this);
 
@@ -367,22 +370,43 @@ void WavePlot::SetCursorEnabled(bool enabled) {
   if (enabled == cursor_enabled_) return;
   cursor_enabled_ = enabled;
   plot_->setMouseTracking(enabled);
-  if (!enabled) cursor_->shown = false;
-  cursor_layer_->setMode(enabled ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
-  MarkDirty();  // the layers' buffers are laid out again at the next redraw
+  if (!enabled) HideCursor();
+}
+
+void WavePlot::MoveCursor(double pixel_x) {
+  cursor_->pixel_x = pixel_x;
+  cursor_stale_ = true;
+  if (!cursor_->shown) {
+    // The layer gets its own buffer while the cursor is shown; the change of buffers needs
+    // one full redraw, which draws the cursor too.
+    cursor_->shown = true;
+    cursor_layer_->setMode(QCPLayer::lmBuffered);
+    MarkDirty();
+    return;
+  }
+  if (redraw_timer_.isActive() || cursor_timer_.isActive()) return;
+  DrawCursorLayer();
+  cursor_timer_.start();
+}
+
+void WavePlot::DrawCursorLayer() {
+  cursor_stale_ = false;
+  cursor_layer_->replot();
 }
 
 void WavePlot::ShowCursorAt(double key) {
   if (!cursor_enabled_) return;
-  cursor_->pixel_x = plot_->xAxis->coordToPixel(key);
-  cursor_->shown = true;
-  cursor_layer_->replot();
+  const bool was_shown = cursor_->shown;
+  MoveCursor(plot_->xAxis->coordToPixel(key));
+  if (was_shown) DrawCursorLayer();  // at once, whatever is due
 }
 
 void WavePlot::HideCursor() {
+  cursor_timer_.stop();
   if (!cursor_->shown) return;
   cursor_->shown = false;
-  if (cursor_layer_->mode() == QCPLayer::lmBuffered) cursor_layer_->replot();
+  cursor_layer_->setMode(QCPLayer::lmLogical);
+  MarkDirty();
 }
 
 bool WavePlot::cursor_visible() const {
@@ -713,6 +737,7 @@ void WavePlot::RedrawNow() {
   redraw_timer_.stop();
   if (!dirty_ || !isVisible()) return;
   dirty_ = false;
+  cursor_stale_ = false;  // drawn with everything else
   if (!paused_) UpdateView();
   plot_->replot(QCustomPlot::rpQueuedRefresh);
   ++replot_count_;

@@ -100,6 +100,8 @@ class WavePlot : public QWidget {
 
  public:
   static constexpr int kRedrawIntervalMs = 50;
+  // Least time between two redraws of the value cursor alone (mouse moves).
+  static constexpr int kCursorIntervalMs = 40;
   static constexpr double kInitialValueLower = 1;
   static constexpr double kInitialValueUpper = 361;
 
@@ -188,7 +190,8 @@ class WavePlot : public QWidget {
   QAction* time_axis_action() const { return time_axis_action_; }
   QAction* cursor_action() const { return cursor_action_; }
 
-  // The value cursor at a time (plot key), as the mouse puts it; hidden by HideCursor.
+  // The value cursor at a time (plot key), as the mouse puts it, drawn at once when it was
+  // shown already (else with the next redraw); hidden by HideCursor.
   void ShowCursorAt(double key);
   void HideCursor();
   bool cursor_visible() const;
@@ -231,6 +234,8 @@ class WavePlot : public QWidget {
   void BuildActions();
   void ShowContextMenu(const QPoint& at);
   void ApplyTimeAxis();
+  void MoveCursor(double pixel_x);
+  void DrawCursorLayer();
   // The plot and its key at their size, without the cursor, scaled into `page`.
   void RenderScaled(QCPPainter& painter, const QRectF& page);
   QImage PictureImage();
@@ -279,6 +284,8 @@ class WavePlot : public QWidget {
   QSharedPointer<RelativeTimeTicker> relative_ticker_;
   QCPLayer* cursor_layer_;
   WaveCursor* cursor_;
+  QTimer cursor_timer_;
+  bool cursor_stale_ = false;  // the mouse moved since the cursor was last drawn
   QMenu* menu_;
   QAction* pause_action_;
   QAction* save_picture_action_;

@@ -391,15 +391,18 @@ TEST_F(WavePlotTest, CursorShowsVisibleValuesAtOrBeforeItsTimeAndMovesWithoutAFu
   now += 0.5;
   plot->Append(1, 8);
   plot->RedrawNow();
-  QApplication::processEvents();
-  QSignalSpy replots(plot->plot(), &QCustomPlot::afterReplot);
   plot->ShowCursorAt(kStart + 0.25);
+  plot->RedrawNow();  // the first showing lays out the cursor's layer
+  QApplication::processEvents();
   EXPECT_EQ(plot->cursor_lines(), (QStringList{"-0.750 s", "c0: 1.5", "c1: 2.5"}));
+  QSignalSpy replots(plot->plot(), &QCustomPlot::afterReplot);
   plot->ShowCursorAt(kStart + 0.75);  // c1 is in its gap, c2 hidden
   EXPECT_EQ(plot->cursor_lines(), (QStringList{"-0.250 s", "c0: 7"}));
   const QPoint inside = plot->plot()->axisRect()->rect().center();
-  Mouse(*plot, QEvent::MouseMove, inside, Qt::NoButton);
+  for (int x = 0; x < 5; ++x)
+    Mouse(*plot, QEvent::MouseMove, inside + QPoint(x, 0), Qt::NoButton);
   EXPECT_EQ(replots.count(), 0);
+  EXPECT_FALSE(plot->redraw_pending());
   EXPECT_TRUE(plot->cursor_visible());
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(plot->plot(), &leave);
