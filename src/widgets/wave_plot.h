@@ -25,15 +25,17 @@
 //  - Each channel keeps at least the newest retention_s seconds; older points are dropped in
 //    batches once they are more than 10 % older than that, so memory stays flat in long runs.
 //  - Attenuation of values is the caller's business; values are plotted as given.
-//  - Pause freezes the view, not the data: appends and breaks go on storing points (and the
-//    retention goes on trimming), but no redraw moves the time window or refits the value axis,
-//    and appends alone schedule no redraw. The user may still pan and zoom the frozen view.
-//    Resuming (TogglePause again, SetPaused(false) or FollowNewest) puts back the following and
-//    fitting that were in force when the pause began and redraws with everything that arrived
-//    meanwhile; FollowNewest resumes and then follows and fits whatever was in force.
+//  - Pause freezes the view, not the data: appends and breaks go on storing points, but no
+//    redraw moves the time window or refits the value axis, and appends alone schedule no
+//    redraw. The user may still pan and zoom the frozen view (which, as ever, stops following
+//    or fitting for the rest of the pause). Resuming (TogglePause again or SetPaused(false))
+//    puts back the following and fitting that were in force when the pause began and redraws at
+//    once with everything that arrived meanwhile. FollowNewest also ends a pause, then follows
+//    and fits as always. The retention goes on trimming during a pause: after one longer than
+//    retention_s the oldest points of the frozen view are gone.
 //  - The time axis ("显示时间轴", off by default) labels its ticks in seconds before the newest
-//    point: 0 at the newest point, ticks at round numbers. While paused, "newest" is the newest
-//    point when the pause began, so the frozen view keeps its labels.
+//    point drawn: 0 at the newest point of the last redraw, ticks at round numbers. A paused
+//    view keeps the labels it had, however many points arrive.
 //  - The user's tools are in the plot's context menu, with keys that work while the plot has the
 //    keyboard focus (it takes it on a click): pause/resume (Space), save the picture (Ctrl+S),
 //    export the points in view (Ctrl+E), the time axis (T), the value cursor (C). Saving and
