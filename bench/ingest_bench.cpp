@@ -7,6 +7,7 @@
 //    (core_pct), counting every thread of the process (the raster painter hands large fills to
 //    Qt's thread pool).
 
+#include <array>
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -86,8 +87,10 @@ void BM_IngestWithRefresh(benchmark::State& state) {
   // Ten minutes of points already in the plot, as after a long session.
   for (int i = 0; i < 600 * 25; ++i) {
     stream_clock += 0.04;
+    std::array<double, 12> row;
     for (int c = 0; c < 12; ++c)
-      rig.osc.PlotAppend(c, (i % 200) - 100.0 + c);
+      row[static_cast<std::size_t>(c)] = (i % 200) - 100.0 + c;
+    rig.osc.PlotAppend(0, row);
   }
   rig.osc.iPlotX1->RedrawNow();
   QCoreApplication::processEvents();

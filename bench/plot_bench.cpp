@@ -5,8 +5,10 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "views/attitude_indicator.h"
 #include "widgets/wave_plot.h"
@@ -99,6 +101,83 @@ void BM_DaySession12Channels(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DaySession12Channels)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The plot at the highest rate it is asked to take: 2,000 points a second on each of the twelve
+// channels, one shared stamp per row, the 8.64 s window in view (17,280 rows).
+struct FastPlot {
+  static constexpr double kFastStep = 1.0 / 2000;
+  double now = 0;
+  std::unique_ptr<WavePlot> plot;
+
+  FastPlot() {
+    WavePlotOptions options;
+    for (int c = 0; c < kChannels; ++c) {
+      options.channels.push_back({QString("ch%1").arg(c), QColor::fromHsv(c * 30, 200, 255)});
+    }
+    options.clock = [this] { return now; };
+    options.retention_s = 20;
+    plot = std::make_unique<WavePlot>(std::move(options));
+    plot->resize(808, 380);
+    plot->show();
+    for (long i = 0; i < std::lround(8.64 / kFastStep); ++i)
+      Row();
+    plot->RedrawNow();
+  }
+  void Row() {
+    now += kFastStep;
+    std::array<double, kChannels> values;
+    for (int c = 0; c < kChannels; ++c)
+      values[static_cast<std::size_t>(c)] = (20 + 10 * c) * std::sin(now * (0.5 + 0.2 * c));
+    plot->AppendRow(0, values);
+  }
+};
+
+// The CSV text of a full view: 12 curves, 17,280 points each.
+void BM_ExportCsvFullView(benchmark::State& state) {
+  FastPlot fast;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string csv = fast.plot->CsvInView();
+    bytes = csv.size();
+    benchmark::DoNotOptimize(csv.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ExportCsvFullView)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// One redraw of the value cursor alone, as a mouse move asks for it (at most every 40 ms, and
+// none while a full redraw is due): the values at the mouse on twelve curves of 17,280 points
+// in view, drawn on the cursor's own layer, and the widget's paint of the layers.
+void BM_CursorRedraw(benchmark::State& state) {
+  FastPlot fast;
+  fast.plot->SetCursorEnabled(true);
+  fast.plot->ShowCursorAt(fast.now - 3);
+  fast.plot->RedrawNow();
+  QCoreApplication::processEvents();
+  int step = 0;
+  for (auto _ : state) {
+    fast.plot->ShowCursorAt(fast.now - 0.5 - 0.01 * (step++ % 700));
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_CursorRedraw)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A full redraw at 2,000 points a second (100 new rows a redraw at 20 redraws a second), with
+// the cursor off and shown (its layer is buffered only while it is shown).
+void BM_RedrawFastPlot(benchmark::State& state) {
+  FastPlot fast;
+  fast.plot->SetCursorEnabled(state.range(0) != 0);
+  fast.plot->ShowCursorAt(fast.now - 3);  // the mouse over the curves
+  fast.plot->RedrawNow();
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i)
+      fast.Row();
+    fast.plot->RedrawNow();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_RedrawFastPlot)->ArgName("cursor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // One drawing of the 157 x 117 horizon: level (a plain shifted copy of the ladder) and turned.
 void BM_DrawAttitudeIndicator(benchmark::State& state) {

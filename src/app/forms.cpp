@@ -24,6 +24,7 @@
 #include "settings/dataview_set.h"
 #include "settings/program_places.h"
 #include "widgets/show_window.h"
+#include "widgets/wave_plot.h"
 #include "windows/about_windows.h"
 #include "windows/link_status.h"
 #include "windows/optical_flow.h"
@@ -53,6 +54,10 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       flyabout_([this] { return Remembered(std::make_unique<windows::flyabout>(), "flyabout"); }),
       flypid_([this] {
         auto console = Remembered(std::make_unique<console::FlyPID>(station_), "console");
+        console->iPlotX1->SetSaveFileQuestion([this](const widgets::SaveFileQuestion& q) {
+          return files_->SaveFileName(
+              {q.title, settings::FileDialogFolder(), q.default_suffix, q.filter});
+        });
         RememberConsoleView(*console);
         return console;
       }),
@@ -394,7 +399,20 @@ std::unique_ptr<csvlog::PlaybackBar> Forms::MakeReplayBar() {
 
 namespace tarvel::app {
 
+void Forms::RememberPlotView(widgets::WavePlot& plot, const QString& group) {
+  const QString time_axis = group + QStringLiteral("/time_axis");
+  const QString cursor = group + QStringLiteral("/cursor");
+  plot.SetTimeAxisShown(memory_.Value(time_axis, plot.time_axis_shown()).toBool());
+  plot.SetCursorEnabled(memory_.Value(cursor, plot.cursor_enabled()).toBool());
+  QObject::connect(&plot, &widgets::WavePlot::viewOptionsChanged, &plot,
+                   [this, &plot, time_axis, cursor] {
+                     memory_.SetValue(time_axis, plot.time_axis_shown());
+                     memory_.SetValue(cursor, plot.cursor_enabled());
+                   });
+}
+
 void Forms::RememberMainView() {
+  RememberPlotView(*osc_->iPlotX1, QStringLiteral("plot"));
   // The start-up step sets the attenuations and check boxes as the board's tools always have;
   // the user's last choices are put back after it.
   osc_->after_startup = [this] {
@@ -419,6 +437,7 @@ void Forms::RememberMainView() {
 }
 
 void Forms::RememberConsoleView(console::FlyPID& console) {
+  RememberPlotView(*console.iPlotX1, QStringLiteral("console"));
   bool ok = false;
   const int loop = memory_.Value(QStringLiteral("console/loop")).toInt(&ok);
   if (ok) console.SetFirstLoop(loop);

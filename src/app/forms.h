@@ -30,6 +30,9 @@ class big3D;
 namespace tarvel::console {
 class FlyPID;
 }
+namespace tarvel::widgets {
+class WavePlot;
+}
 namespace tarvel::csvlog {
 class savewacth;
 class PlaybackBar;
@@ -134,6 +137,7 @@ class Forms {
     return window;
   }
   // The main window's and the console's view choices: restored and stored as they change.
+  void RememberPlotView(widgets::WavePlot& plot, const QString& group);
   void RememberMainView();
   void RememberConsoleView(console::FlyPID& console);
 

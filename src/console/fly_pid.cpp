@@ -107,11 +107,9 @@ void FlyPID::Decode_Track(const link::TrackReport& report) {
   EnsureLoaded();
   // Called while the frame's signals run: whether the samples stopped in between is known.
   if (station_.session.frame_after_gap()) iPlotX1->BreakAll();
-  iPlotX1->Append(0, report.target);
+  iPlotX1->AppendRow(0, {report.target, report.current, report.output});  // one time stamp
   Label42->setText(QStringLiteral("目标值：") + Fixed(report.target, 2));
-  iPlotX1->Append(1, report.current);
   Label43->setText(QStringLiteral("当前值：") + Fixed(report.current, 2));
-  iPlotX1->Append(2, report.output);
   Label44->setText(QStringLiteral("控制量：") + Fixed(report.output, 2));
 }
 
@@ -223,6 +221,8 @@ void FlyPID::Check2_Click() {
 }
 
 void FlyPID::ConnectSignals() {
+  connect(iPlotX1, &widgets::WavePlot::message, this,
+          [this](const QString& line) { station_.log.Post(line); });
   // The console loads hidden with the first flight-controller frame and may stay hidden for the
   // whole run: its bars and labels are updated only while someone can see them.
   connect(&Timer1, &platform::Timer::tick, this, [this] {

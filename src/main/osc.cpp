@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "format/system_error.h"
+#include "platform/file_chooser.h"
 #include "settings/ini_file.h"
+#include "settings/program_places.h"
 #include "settings/startup_settings.h"
 #include "station/maker_addresses.h"
 #include "views/attitude_indicator.h"
@@ -67,6 +69,10 @@ void OSC::ConnectSignals() {
   connect(Command3, &QPushButton::clicked, this, &OSC::Command3_Click);
   connect(Command6, &QPushButton::clicked, this, &OSC::Command6_Click);
   connect(plot_print_button, &QPushButton::clicked, iPlotX1, &widgets::WavePlot::ShowPrintPreview);
+  connect(iPlotX1, &widgets::WavePlot::message, this, &OSC::Post);
+  iPlotX1->SetSaveFileQuestion([this](const widgets::SaveFileQuestion& q) {
+    return files_.SaveFileName({q.title, settings::FileDialogFolder(), q.default_suffix, q.filter});
+  });
   for (int g = 0; g < 4; ++g) {
     connect(group_checks_[g], &QCheckBox::clicked, this, [this, g] { Check_Click(g); });
   }
@@ -228,9 +234,7 @@ void OSC::ShowAttitude(double yaw, double roll, double pitch, const QString& yaw
                        const QString& roll_text, const QString& pitch_text, double plot_divisor) {
   DrawAttitudeIndicator(Decimal(-roll), Decimal(pitch));
   iCompassX1->SetHeading(yaw);
-  PlotAppend(1, roll / plot_divisor);
-  PlotAppend(2, pitch / plot_divisor);
-  PlotAppend(0, yaw / plot_divisor);
+  PlotAppend(0, std::array{yaw / plot_divisor, roll / plot_divisor, pitch / plot_divisor});
   Label19->setText(QStringLiteral("航向:") + yaw_text);
   Label20->setText(QStringLiteral("俯仰:") + pitch_text);
   Label21->setText(QStringLiteral("横滚:") + roll_text);
@@ -244,9 +248,12 @@ void OSC::ShowAttitude(double yaw, double roll, double pitch, const QString& yaw
 }
 
 void OSC::ShowSensors(const std::array<double, 9>& raw, const std::array<QString, 9>& texts) {
+  std::array<double, 9> plotted;
   for (int channel = 3; channel < 12; ++channel) {
-    PlotAppend(channel, raw[channel - 3] / GroupDivisor(channel / 3));
+    plotted[static_cast<std::size_t>(channel - 3)] =
+        raw[static_cast<std::size_t>(channel - 3)] / GroupDivisor(channel / 3);
   }
+  PlotAppend(3, plotted);
   station::Big3DFields& big3D = station.big3D;
   QString* shown[] = {&big3D.str_Xjiasudu,  &big3D.str_Yjiasudu,  &big3D.str_Zjiasudu,
                       &big3D.str_Xjiaosulv, &big3D.str_Yjiaosulv, &big3D.str_Zjiaosulv,
@@ -269,8 +276,8 @@ void OSC::DrawAttitudeIndicator(const QString& roll_text, const QString& pitch_t
                                                   views::kPiczitaiSize));
 }
 
-void OSC::PlotAppend(int channel, double value) {
-  iPlotX1->Append(channel, value);
+void OSC::PlotAppend(int first_channel, std::span<const double> values) {
+  iPlotX1->AppendRow(first_channel, values);
 }
 
 double OSC::GroupDivisor(int group) const {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "link/reports.h"
@@ -134,8 +135,9 @@ class OSC : public QMainWindow {
   // --- Instrument panel
   // Draws the artificial horizon for the roll and pitch texts.
   void DrawAttitudeIndicator(const QString& roll_text, const QString& pitch_text);
-  // Appends one value to channel 0..11 of the waveform plot, stamped with the current time.
-  void PlotAppend(int channel, double value);
+  // Appends values to channels first_channel.. of the waveform plot (0..11), all stamped with
+  // one reading of the current time.
+  void PlotAppend(int first_channel, std::span<const double> values);
   // The divisor the group's attenuation selector (0..3: Combo1..Combo4) stands for.
   double GroupDivisor(int group) const;
 

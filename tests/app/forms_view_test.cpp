@@ -150,7 +150,11 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
     osc.Combo2->setCurrentIndex(3);
     emit osc.Combo2->activated(3);
     osc.Check3->click();
+    osc.iPlotX1->SetTimeAxisShown(true);  // as the plot's menu does it
+    emit osc.iPlotX1->viewOptionsChanged();
     console::FlyPID& console = forms->flypid();
+    console.iPlotX1->SetCursorEnabled(true);
+    emit console.iPlotX1->viewOptionsChanged();
     console.Combo1->setCurrentIndex(2);
     emit console.Combo1->activated(2);
     windows::about& about = forms->about();
@@ -170,7 +174,11 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
   EXPECT_FALSE(osc.Check3->isChecked());
   EXPECT_FALSE(osc.iPlotX1->channel_visible(6));
   EXPECT_EQ(osc.Combo1->currentIndex(), 0);  // never changed: the start-up's own
+  EXPECT_TRUE(osc.iPlotX1->time_axis_shown());
+  EXPECT_FALSE(osc.iPlotX1->cursor_enabled());
   console::FlyPID& console = forms->flypid();
+  EXPECT_TRUE(console.iPlotX1->cursor_enabled());
+  EXPECT_FALSE(console.iPlotX1->time_axis_shown());
   console.EnsureLoaded();
   EXPECT_EQ(console.Combo1->currentIndex(), 2);
   windows::about& about = forms->about();

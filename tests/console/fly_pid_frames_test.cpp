@@ -125,8 +125,12 @@ TEST_F(FlyPidTest, TrackFrameAddsOnePointPerChannelAndShowsTheValues) {
   w().Decode_Track({12.345f, -3.0f, 0.004f});
   now_ += 0.05;
   w().Decode_Track({12.5f, -2.5f, 1.0f});
-  for (int ch = 0; ch < 3; ++ch)
+  for (int ch = 0; ch < 3; ++ch) {
     EXPECT_EQ(w().iPlotX1->point_count(ch), 2) << ch;
+    // One sample's three values share one time stamp.
+    EXPECT_EQ(w().iPlotX1->plot()->graph(ch)->data()->at(1)->key,
+              w().iPlotX1->plot()->graph(0)->data()->at(1)->key);
+  }
   EXPECT_EQ(w().Label42->text(), "目标值：12.50");
   EXPECT_EQ(w().Label43->text(), "当前值：-2.50");
   EXPECT_EQ(w().Label44->text(), "控制量：1.00");

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "format/number_text.h"
@@ -107,6 +108,21 @@ TEST_F(OscRefreshTest, SensorFrameAloneLeavesTheAttitudeDisplaysAlone) {
   EXPECT_EQ(osc_->Label34->text(), "GZ: 100.000 dps");
   EXPECT_EQ(station().big3D.str_Xjiasudu, "16384");
   EXPECT_EQ(station().big3D.str_Zcichang, "-400");
+}
+
+// Each group of curves a refresh appends shares one time stamp, so an export of the plot has one
+// row per refresh and group.
+TEST_F(OscRefreshTest, ARefreshStampsEachGroupOfCurvesWithOneTime) {
+  DeliverFrame(link::kTypeImu, Imu(100, 200, 300));
+  DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  osc_->display_time_Tick();
+  const auto stamp = [this](int channel) {
+    return osc_->iPlotX1->plot()->graph(channel)->data()->at(0)->key;
+  };
+  for (const auto& [first, last] : {std::pair{0, 2}, std::pair{3, 11}}) {
+    for (int c = first + 1; c <= last; ++c)
+      EXPECT_EQ(stamp(c), stamp(first)) << c;
+  }
 }
 
 TEST_F(OscRefreshTest, AttenuationIsTheOneSelectedAtAppendTime) {

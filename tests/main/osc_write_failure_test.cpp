@@ -5,7 +5,11 @@
 
 #include <csignal>
 
+#include <QAction>
+
 #include "osc_raw_fixture.h"
+#include "settings/program_places.h"
+#include "widgets/wave_plot.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -62,6 +66,22 @@ TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {
   ::close(pipe_ends[1]);
   EXPECT_EQ(LastLine(), ">  原始数据记录已停止，但写入失败: " + Reason(EPIPE));
   EXPECT_FALSE(station().raw.recording());
+}
+
+// The plot's export asks where through the window's file dialogs and logs what became of it:
+// a full disk is a failure with its reason, never a success.
+TEST_F(OscRawTest, ThePlotsExportLogsAFullDiskAsAFailureAndASavedFileAsSaved) {
+  files_.answers << QStringLiteral("/dev/full") << File("plot.csv");
+  osc_->iPlotX1->AppendRow(0, {1.0, 2.0, 3.0});
+  for (int i = 0; i < 2; ++i)
+    osc_->iPlotX1->export_action()->trigger();
+  ASSERT_EQ(files_.asked.size(), 2u);
+  EXPECT_EQ(files_.asked[0].directory, settings::FileDialogFolder());
+  EXPECT_EQ(files_.asked[0].default_suffix, "csv");
+  const QStringList lines = LogLines();
+  EXPECT_EQ(lines.filter(">  导出数据失败: /dev/full (").size(), 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.filter("已导出数据: /dev/full").isEmpty());
+  EXPECT_EQ(LastLine(), ">  已导出数据: " + QDir::toNativeSeparators(File("plot.csv")));
 }
 
 }  // namespace

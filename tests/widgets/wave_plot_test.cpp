@@ -3,12 +3,23 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace tarvel::widgets {
 namespace {
@@ -17,10 +28,11 @@ constexpr double kStart = 5000;  // an arbitrary point on the monotonic scale
 
 class WavePlotTest : public ::testing::Test {
  protected:
-  std::unique_ptr<WavePlot> Make(int channels) {
+  std::unique_ptr<WavePlot> Make(int channels, const QString& first_title = "c0") {
     WavePlotOptions options;
     for (int i = 0; i < channels; ++i) {
-      options.channels.push_back({QString("c%1").arg(i), QColor(255, 64 * (i % 4), 0)});
+      options.channels.push_back(
+          {i == 0 ? first_title : QString("c%1").arg(i), QColor(255, 64 * (i % 4), 0)});
     }
     options.clock = [this] { return now; };
     auto plot = std::make_unique<WavePlot>(std::move(options));
@@ -231,6 +243,251 @@ TEST_F(WavePlotTest, PrintPreviewOpensWithoutBlockingAndRendersOnePage) {
   EXPECT_EQ(preview->pageCount(), 1);
   dialog->close();
 }
+
+// The rows of an exported CSV: the time, then one cell per column ("" when empty).
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);  // UTF-8 byte-order mark
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = 3;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos);
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    std::vector<std::string> cells(1);
+    for (const char c : line) {
+      if (c == ',') {
+        cells.emplace_back();
+      } else {
+        cells.back() += c;
+      }
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST_F(WavePlotTest, ExportedCsvReadsBackAsThePointsInView) {
+  auto plot = Make(3);
+  plot->SetChannelVisible(1, false);
+  for (int i = 0; i < 500; ++i) {  // 20 s, one shared stamp per refresh
+    now += 0.04;
+    if (i == 300) plot->Break(0, 3);
+    // Values that only read back exactly when written in full.
+    const double exact = 0.1 * i + 1.0 / 3;
+    if (i % 7 == 0) {
+      plot->Append(2, -exact);  // a stamp of its own: channel 0 has no point there
+    } else {
+      plot->AppendRow(0, {exact, 1e300, -exact});
+    }
+  }
+  plot->RedrawNow();
+  plot->PanTime(-6);  // the gap at 12 s lies inside 5.36 .. 14 s
+  const QCPRange window = plot->time_range();
+
+  const auto rows = CsvRows(plot->CsvInView());
+  ASSERT_GT(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"时间 (s)", "c0", "c2"}));  // hidden c1 left out
+  // Every point of the visible channels inside the window, and nothing else; one row a stamp.
+  std::map<std::pair<int, double>, double> expected;  // (channel, time in the file) -> value
+  double newest = 0;
+  for (const int channel : {0, 2}) {
+    for (const QCPGraphData& point : *plot->plot()->graph(channel)->data()) {
+      if (point.key >= window.lower && point.key <= window.upper)
+        newest = std::max(newest, point.key);
+    }
+  }
+  for (const int channel : {0, 2}) {
+    for (const QCPGraphData& point : *plot->plot()->graph(channel)->data()) {
+      if (point.key >= window.lower && point.key <= window.upper)
+        expected[{channel, point.key - newest}] = point.value;
+    }
+  }
+  std::size_t cells = 0;
+  bool gap_seen = false;
+  std::vector<double> times;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    ASSERT_EQ(rows[r].size(), 3u);
+    const double time = std::stod(rows[r][0]);
+    times.push_back(time);
+    for (const int column : {1, 2}) {
+      const int channel = column == 1 ? 0 : 2;
+      const std::string& cell = rows[r][static_cast<std::size_t>(column)];
+      const auto found = expected.find({channel, time});
+      if (found == expected.end()) {
+        EXPECT_EQ(cell, "") << "row " << r;
+        continue;
+      }
+      ++cells;
+      if (std::isnan(found->second)) {
+        gap_seen = true;
+        EXPECT_EQ(cell, "");
+      } else {
+        EXPECT_EQ(std::stod(cell), found->second) << "row " << r;
+      }
+    }
+  }
+  EXPECT_EQ(cells, expected.size());
+  EXPECT_TRUE(gap_seen);
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end());  // rows stay distinct
+  EXPECT_EQ(times.back(), 0);
+}
+
+TEST_F(WavePlotTest, PauseFreezesTheViewWhileStoringAndResumeShowsEverything) {
+  auto plot = Make(2);
+  Feed(*plot, 10, 5);
+  plot->RedrawNow();
+  plot->SetTimeAxisShown(true);
+  plot->pause_action()->trigger();
+  EXPECT_TRUE(plot->paused());
+  EXPECT_EQ(plot->pause_action()->text(), "继续");
+  const QCPRange frozen = plot->time_range();
+  const QStringList labels = plot->TimeTickLabels();
+  const int replots = plot->replot_count();
+  Feed(*plot, 3, 500);
+  EXPECT_FALSE(plot->redraw_pending());  // new points alone redraw nothing
+  plot->RedrawNow();
+  EXPECT_EQ(plot->time_range(), frozen);
+  EXPECT_LT(plot->value_range().upper, 500);
+  EXPECT_EQ(plot->TimeTickLabels(), labels);
+  EXPECT_EQ(plot->point_count(0), 325);
+  EXPECT_EQ(plot->replot_count(), replots + 1);
+
+  plot->pause_action()->trigger();
+  EXPECT_FALSE(plot->paused());
+  EXPECT_EQ(plot->pause_action()->text(), "暂停");
+  EXPECT_TRUE(plot->following());
+  EXPECT_DOUBLE_EQ(plot->time_range().upper, now);
+  EXPECT_GT(plot->value_range().upper, 500);
+}
+
+TEST_F(WavePlotTest, TimeAxisLabelsSaySecondsBeforeTheNewestPoint) {
+  auto plot = Make(1);
+  EXPECT_FALSE(plot->time_axis_shown());
+  QSignalSpy changed(plot.get(), &WavePlot::viewOptionsChanged);
+  plot->time_axis_action()->trigger();  // as the user does it
+  EXPECT_TRUE(plot->time_axis_shown());
+  EXPECT_EQ(changed.count(), 1);
+  now += 0.013;  // the newest point off any round number of the clock
+  Feed(*plot, 20, 1);
+  plot->RedrawNow();
+  EXPECT_EQ(plot->TimeTickLabels(), (QStringList{"-8", "-6", "-4", "-2", "0"}));
+  plot->PanTime(-5);
+  plot->ZoomTime(0.5);  // 7.16 .. 11.48 s before the newest point
+  Feed(*plot, 1, 1);    // which moves on by a second
+  plot->RedrawNow();
+  EXPECT_EQ(plot->TimeTickLabels(), (QStringList{"-12", "-11", "-10", "-9"}));
+}
+
+TEST_F(WavePlotTest, CursorShowsVisibleValuesAtOrBeforeItsTimeAndMovesWithoutAFullReplot) {
+  auto plot = Make(3);
+  plot->SetCursorEnabled(true);
+  plot->SetChannelVisible(2, false);
+  plot->AppendRow(0, {1.5, 2.5, 3.5});
+  now += 0.5;
+  plot->Break(1);
+  plot->Append(0, 7);
+  now += 0.5;
+  plot->Append(1, 8);
+  plot->RedrawNow();
+  plot->ShowCursorAt(kStart + 0.25);
+  plot->RedrawNow();  // the first showing lays out the cursor's layer
+  QApplication::processEvents();
+  EXPECT_EQ(plot->cursor_lines(), (QStringList{"-0.750 s", "c0: 1.5", "c1: 2.5"}));
+  QSignalSpy replots(plot->plot(), &QCustomPlot::afterReplot);
+  plot->ShowCursorAt(kStart + 0.75);  // c1 is in its gap, c2 hidden
+  EXPECT_EQ(plot->cursor_lines(), (QStringList{"-0.250 s", "c0: 7"}));
+  const QPoint inside = plot->plot()->axisRect()->rect().center();
+  for (int x = 0; x < 5; ++x)
+    Mouse(*plot, QEvent::MouseMove, inside + QPoint(x, 0), Qt::NoButton);
+  EXPECT_EQ(replots.count(), 0);
+  EXPECT_FALSE(plot->redraw_pending());
+  EXPECT_TRUE(plot->cursor_visible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(plot->plot(), &leave);
+  EXPECT_FALSE(plot->cursor_visible());
+}
+
+TEST_F(WavePlotTest, SvgIsWellFormedWithOnePolylinePerUnbrokenRun) {
+  auto plot = Make(2, "a<b & \"c\"");
+  plot->SetTimeAxisShown(true);
+  Feed(*plot, 2, 10);
+  plot->Break(0);
+  Feed(*plot, 2, 20);
+  plot->Break(0);
+  plot->Append(0, std::numeric_limits<double>::infinity());  // a gap of its own
+  Feed(*plot, 2, 30);
+  plot->RedrawNow();
+
+  QXmlStreamReader xml(QByteArray::fromStdString(plot->SvgInView()));
+  int polylines = 0;
+  QStringList texts;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (xml.name() == QLatin1String("polyline")) ++polylines;
+    if (xml.name() == QLatin1String("text")) texts.push_back(xml.readElementText());
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(polylines, 3 + 1);  // channel 0 in three runs, channel 1 unbroken
+  EXPECT_TRUE(texts.contains("a<b & \"c\""));
+  EXPECT_TRUE(texts.contains("-2"));
+  EXPECT_TRUE(texts.contains("时间 (s)"));
+}
+
+struct SaveCase {
+  const char* name;
+  const char* file;  // under the scratch folder; a folder named like it is made when "folder"
+  bool folder_in_place;
+  bool picture;  // save the picture, else export the data
+  bool ok;
+};
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+class WavePlotSaveTest : public WavePlotTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(WavePlotSaveTest, SaveReportsSuccessOrTheReasonOfFailure) {
+  const SaveCase& c = GetParam();
+  QTemporaryDir scratch;
+  const QString path = scratch.filePath(QString::fromUtf8(c.file));
+  if (c.folder_in_place) {
+    ASSERT_TRUE(QDir().mkpath(path));
+  }
+  auto plot = Make(2);
+  Feed(*plot, 3, 4);
+  plot->RedrawNow();
+  QString asked_filter;
+  plot->SetSaveFileQuestion([&](const SaveFileQuestion& q) {
+    asked_filter = q.filter;
+    return path;
+  });
+  QSignalSpy messages(plot.get(), &WavePlot::message);
+  (c.picture ? plot->save_picture_action() : plot->export_action())->trigger();
+  ASSERT_EQ(messages.count(), 1);
+  const QString line = messages.at(0).at(0).toString();
+  EXPECT_EQ(line.startsWith(c.picture ? "已保存图片: " : "已导出数据: "), c.ok) << line.toStdString();
+  EXPECT_EQ(line.contains("失败"), !c.ok) << line.toStdString();
+  EXPECT_TRUE(line.contains(QDir::toNativeSeparators(path)));
+  EXPECT_EQ(QFileInfo(path).isFile(), c.ok);
+  if (c.ok) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(5);
+    EXPECT_TRUE(head.startsWith("\x89PNG") || head.startsWith("%PDF") ||
+                head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavePlotSaveTest,
+    ::testing::Values(SaveCase{"png", "plot.png", false, true, true},
+                      SaveCase{"svg", "plot.svg", false, true, true},
+                      SaveCase{"pdf", "plot.pdf", false, true, true},
+                      SaveCase{"csv", "data.csv", false, false, true},
+                      SaveCase{"picture_folder_in_place", "plot.png", true, true, false},
+                      SaveCase{"svg_in_missing_folder", "missing/plot.svg", false, true, false},
+                      SaveCase{"export_folder_in_place", "data.csv", true, false, false},
+                      SaveCase{"export_in_missing_folder", "missing/data.csv", false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvel::widgets
