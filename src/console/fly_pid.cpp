@@ -46,9 +46,10 @@ void FlyPID::EnsureLoaded() {
   loaded_ = true;
   station_.console_channels.inch.fill(kLoadChannelValue);
   station_.console_channels.outch.fill(kLoadChannelValue);
-  // Selecting the first loop sends its select frame, as if the user had picked it.
+  // Selecting the first loop sends its select frame, as if the user had picked it; with the
+  // port closed there is nothing to tell the board, and the user gave no command.
   Combo1->setCurrentIndex(0);
-  Combo1_Click();
+  if (station_.port.IsOpen()) Combo1_Click();
   Timer1.SetEnabled(true);
 }
 
@@ -73,7 +74,7 @@ void FlyPID::Send_seePID(std::uint8_t n) {
 }
 
 void FlyPID::Send_writePID(std::uint8_t loop) {
-  if (loop < 1 || loop > kLoops || !station_.port.IsOpen()) return;
+  if (loop < 1 || loop > kLoops || !station_.sender.PortOpenForCommand()) return;
   const auto p = GainToWrite(loop, 0);
   const auto i = GainToWrite(loop, 1);
   const auto d = GainToWrite(loop, 2);
