@@ -16,6 +16,12 @@ void ReadoutLabel::SetShrinkToFit(bool on) {
   update();
 }
 
+void ReadoutLabel::SetStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  update();
+}
+
 QFont ReadoutLabel::DrawnFont() const {
   constexpr int kSmallest = 5;  // pixels
   QFont drawn = font();
@@ -40,14 +46,18 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
     KeepOpaque(*this, behind_.PaintOpaque(*this, painter, event->region(), [](QPainter&) {}));
   }
   const QFont drawn = DrawnFont();
-  if (drawn == font()) {
+  if (drawn == font() && !stale_) {
     QLabel::paintEvent(event);
     return;
   }
   QPainter painter(this);
   painter.setFont(drawn);
+  // Greyed as a disabled label's text is, without disabling the label.
+  QPalette colours = palette();
+  if (stale_)
+    colours.setColor(foregroundRole(), colours.color(QPalette::Disabled, QPalette::WindowText));
   style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
-                        QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        QStyle::visualAlignment(layoutDirection(), alignment()), colours,
                         isEnabled(), text(), foregroundRole());
 }
 
