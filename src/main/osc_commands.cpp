@@ -10,6 +10,11 @@
 #include "widgets/show_window.h"
 
 namespace tarvel::main_window {
+namespace {
+
+constexpr int kPortSettingsMessageMs = 5000;
+
+}  // namespace
 
 void OSC::Send_gyro() {
   station.sender.SendLogged(link::GyroZeroCommand(), QStringLiteral("陀螺标零偏"));
@@ -46,10 +51,17 @@ void OSC::com_set_Click() {
   port_settings_text = MSComm.SettingsText();
   Post(port_settings_text);
   if (show_commset) show_commset();
-  // Closed without a message of its own; the status report that follows says it. A port
-  // waiting to be reopened stays closed as well: reopened behind the window's back, it would
-  // refuse the port chosen there.
-  if (!station.reconnect.StopWaiting() && MSComm.IsOpen()) station.session.ClosePort();
+  // Closed without a log line of its own (the status report that follows says it), but the
+  // status bar says why the port closed. A port waiting to be reopened stays closed as well:
+  // reopened behind the window's back, it would refuse the port chosen there.
+  if (!station.reconnect.StopWaiting() && MSComm.IsOpen()) {
+    const QString closed =
+        MSComm.IsReplay()
+            ? QStringLiteral("已停止原始数据回放，以便修改端口设置")
+            : QStringLiteral("已关闭串口 %1，以便修改端口设置").arg(PortDisplayName());
+    station.session.ClosePort();
+    ShowStatusMessage(closed, kPortSettingsMessageMs);
+  }
   station.session.port_open_requested = false;
   ArmStatusReport();
 }

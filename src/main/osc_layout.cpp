@@ -177,6 +177,7 @@ void OSC::BuildControls(Clock plot_clock) {
   Label1 = MakeLabel(central, QStringLiteral("回放时间"), 816, 680, 350);
   Label1->hide();
 
+  BuildStatusBar();
   BuildMenus();
   adjustSize();
   widgets::CentreOnScreen(*this);

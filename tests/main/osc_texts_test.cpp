@@ -108,7 +108,11 @@ TEST_F(OscTest, ShowsItsFixedTexts) {
                                 "lamp: TXD",
                                 "button: 连接 AHRS",
                                 "button: 3D显示",
-                                "label: 回放时间"};  // hidden until a playback starts
+                                "label: 回放时间",  // hidden until a playback starts
+                                // The status bar after start-up: the stored port, closed.
+                                "label: COM1 115200,n,8,1",
+                                "label: 已关闭",
+                                "label: 接收 0 B/s   有效帧 0 帧/s   校验错误 0.00%"};
   EXPECT_EQ(test_support::WindowTexts(*osc_), expected);
 }
 
