@@ -2,12 +2,14 @@
 
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "link/commands.h"
 #include "main/dialog2.h"
 #include "main/osc.h"
 #include "station/maker_addresses.h"
 #include "widgets/show_window.h"
+#include "widgets/switch_led.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -76,7 +78,7 @@ void OSC::ExitC_Click() {
 }
 
 void OSC::BuildMenus() {
-  QMenu* operation = menuBar()->addMenu(QStringLiteral("文件操作"));
+  QMenu* operation = menuBar()->addMenu(QStringLiteral("文件操作(&F)"));
   com_set = operation->addAction(QStringLiteral("端口设置"));
   opencsv = operation->addAction(QStringLiteral("打开数据[回放]"));
   savecsv = operation->addAction(QStringLiteral("保存数据到文件[记录]"));
@@ -84,16 +86,19 @@ void OSC::BuildMenus() {
   raw_save = operation->addAction(QStringLiteral("保存最近10分钟数据"));
   raw_record = operation->addAction(QStringLiteral("开始记录原始数据"));
   link_status = operation->addAction(QStringLiteral("链路状态"));
-  QMenu* fly = menuBar()->addMenu(QStringLiteral("飞行控制器"));
+  QMenu* fly = menuBar()->addMenu(QStringLiteral("飞行控制器(&C)"));
   optical = fly->addAction(QStringLiteral("光流传感器"));
   flycn = fly->addAction(QStringLiteral("飞控监控和配置"));
-  QMenu* p_about = menuBar()->addMenu(QStringLiteral("关于程序"));
+  QMenu* p_about = menuBar()->addMenu(QStringLiteral("关于程序(&H)"));
   Help_F = p_about->addAction(QStringLiteral("帮助"));
   About_P = p_about->addAction(QStringLiteral("AHRS介绍"));
   abfly = p_about->addAction(QStringLiteral("关于Voranta飞控"));
-  QMenu* exit_e = menuBar()->addMenu(QStringLiteral("退出"));
+  QMenu* exit_e = menuBar()->addMenu(QStringLiteral("退出(&X)"));
   ExitC = exit_e->addAction(QStringLiteral("退出"));
-
+  ExitC->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  // F5 operates the connect switch as a click does: the lever flips and the switch reports.
+  connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, iSwitchLedX1,
+          &QAbstractButton::click);
 
   connect(flycn, &QAction::triggered, this, [this] {
     if (show_console) show_console();
