@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "link/reports.h"
 #include "log/csv_player.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
 #include "station/station.h"
+#include "widgets/readout_label.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,7 +34,6 @@ class QPushButton;
 
 namespace tarvel::widgets {
 class DiamondLed;
-class ReadoutLabel;
 class LabelInstrument;
 class LedBar;
 class Panel;
@@ -249,6 +248,11 @@ class OSC : public QMainWindow {
   platform::Timer Timer3{200};         // TXD off
   platform::Timer Timer_status{1000};  // status bar and stale read-outs
 
+ signals:
+  // Once a second, the snapshot of the link's health the status bar shows; other windows judge
+  // by it whether their read-outs have gone stale, so the figures are worked out once.
+  void linkHealthChecked(const tarvel::station::LinkHealthSnapshot& health);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -282,7 +286,7 @@ class OSC : public QMainWindow {
   void ShowStatusMessage(const QString& text, int ms);
   // Draws the read-outs fed by the attitude (group 0) or sensor (group 1) frames normally
   // again: a frame of their TYPE, or a played row, has shown a new value.
-  void MarkFresh(int group);
+  void MarkFresh(int group) { stale_groups_[group].MarkFresh(); }
   void GreyStaleGroups(const station::LinkHealthSnapshot& health);
   QString PortDisplayName() const;
   void ShowOpenFailure();  // the log lines of a port the switch could not open
@@ -297,12 +301,8 @@ class OSC : public QMainWindow {
   std::array<QLabel*, 9> raw_labels_{};  // Label7..Label15 in payload order
   std::array<QComboBox*, 4> group_combos_{};  // Combo1..Combo4
   std::array<QCheckBox*, 4> group_checks_{};  // Check1..Check4
-  // The read-outs of the attitude frame (0) and of the sensor frame (1), greyed together.
-  std::array<std::vector<widgets::ReadoutLabel*>, 2> stale_groups_;
-  std::array<bool, 2> group_stale_{};
-  // The frame count of the group's TYPE when it was last greyed: one quiet spell greys once,
-  // so a played row shown over it stays as drawn.
-  std::array<std::uint64_t, 2> greyed_at_frames_{};
+  // The read-outs of the attitude frame (0) and of the sensor frame (1).
+  std::array<widgets::StaleReadouts, 2> stale_groups_;
 };
 
 }  // namespace tarvel::main_window

@@ -18,30 +18,18 @@ constexpr int kNotSentMs = 3000;
 // The TYPE that feeds each group of read-outs.
 constexpr std::array<std::uint8_t, 2> kGroupTypes = {link::kTypeImu, link::kTypeMotion};
 
-const station::TypeHealth* FindType(const station::LinkHealthSnapshot& health, std::uint8_t type) {
-  for (const station::TypeHealth& t : health.types)
-    if (t.type == type) return &t;
-  return nullptr;
-}
-
 }  // namespace
 
 void OSC::BuildStatusBar() {
   link_bar = new LinkStatusBar(this);
   // On the right: the left of the bar is where its short messages appear.
   statusBar()->addPermanentWidget(link_bar);
-  const auto readouts = [](std::initializer_list<QLabel*> labels) {
-    std::vector<widgets::ReadoutLabel*> out;
-    for (QLabel* l : labels)
-      if (auto* r = qobject_cast<widgets::ReadoutLabel*>(l)) out.push_back(r);
-    return out;
-  };
   // The attitude frame: angles, barometer texts, solution rate, the newest roll and pitch.
-  stale_groups_[0] = readouts(
+  stale_groups_[0].Add(
       {Label19, Label20, Label21, Label3, Label16, Label17, Label18, Label24, Label5, Label6});
   // The sensor frame: raw counts, and the same scaled to g and dps.
-  stale_groups_[1] = readouts({Label7, Label8, Label9, Label10, Label11, Label12, Label13, Label14,
-                               Label15, Label29, Label30, Label31, Label32, Label33, Label34});
+  stale_groups_[1].Add({Label7, Label8, Label9, Label10, Label11, Label12, Label13, Label14,
+                        Label15, Label29, Label30, Label31, Label32, Label33, Label34});
 
   connect(link_bar, &LinkStatusBar::clicked, this, [this] {
     if (show_link_status) show_link_status();
@@ -83,6 +71,7 @@ void OSC::Timer_status_Tick() {
       station.health.Snapshot(station.session.Now(), MSComm.LineInUse());
   ShowLinkState(health);
   GreyStaleGroups(health);
+  emit linkHealthChecked(health);
 }
 
 // A group goes grey when the health calls its TYPE stale (quiet for more than three of its
@@ -90,20 +79,9 @@ void OSC::Timer_status_Tick() {
 // stop, so the read-outs grey within a second or so, as they would on a silent line.
 void OSC::GreyStaleGroups(const station::LinkHealthSnapshot& health) {
   for (std::size_t g = 0; g < kGroupTypes.size(); ++g) {
-    const station::TypeHealth* t = FindType(health, kGroupTypes[g]);
-    if (!t || !t->stale || t->frames == greyed_at_frames_[g]) continue;
-    greyed_at_frames_[g] = t->frames;
-    group_stale_[g] = true;
-    for (widgets::ReadoutLabel* l : stale_groups_[g])
-      l->SetStale(true);
+    if (const station::TypeHealth* t = station::FindType(health, kGroupTypes[g]))
+      stale_groups_[g].Judge(t->stale, t->frames);
   }
-}
-
-void OSC::MarkFresh(int group) {
-  if (!group_stale_[group]) return;
-  group_stale_[group] = false;
-  for (widgets::ReadoutLabel* l : stale_groups_[group])
-    l->SetStale(false);
 }
 
 }  // namespace tarvel::main_window

@@ -36,6 +36,26 @@ QFont ReadoutLabel::DrawnFont() const {
   }
 }
 
+void StaleReadouts::Add(std::initializer_list<QLabel*> labels) {
+  for (QLabel* l : labels)
+    if (auto* r = qobject_cast<ReadoutLabel*>(l)) labels_.push_back(r);
+}
+
+void StaleReadouts::Judge(bool stale, std::uint64_t frames) {
+  if (!stale || frames == greyed_at_) return;
+  greyed_at_ = frames;
+  stale_ = true;
+  for (ReadoutLabel* l : labels_)
+    l->SetStale(true);
+}
+
+void StaleReadouts::MarkFresh() {
+  if (!stale_) return;
+  stale_ = false;
+  for (ReadoutLabel* l : labels_)
+    l->SetStale(false);
+}
+
 void ReadoutLabel::paintEvent(QPaintEvent* event) {
   // A background of its own (auto-fill, style sheet) is Qt's to paint: stay transparent then.
   const bool own_background = autoFillBackground() || testAttribute(Qt::WA_StyledBackground);

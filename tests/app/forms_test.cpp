@@ -32,6 +32,7 @@
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_file_chooser.h"
+#include "widgets/readout_label.h"
 #include "widgets/round_led.h"
 #include "widgets/switch_led.h"
 #include "windows/about_windows.h"
@@ -241,6 +242,16 @@ TEST_F(FormsTest, ClosingTheMainWindowEndsTheProgramWhileOtherWindowsAreOpen) {
   osc().About_P->trigger();
   EXPECT_TRUE(QuitsAfter([this] { osc().close(); }));
   EXPECT_FALSE(port_.IsOpen());
+}
+
+TEST_F(FormsTest, TheConsoleGreysByTheMainWindowsLookAtTheLink) {
+  station::LinkHealthSnapshot health;
+  health.types = {{.type = link::kTypeGps, .frames = 3, .stale = true}};
+  emit osc().linkHealthChecked(health);  // no console yet: nothing is made for it
+  EXPECT_EQ(forms_->find_flypid(), nullptr);
+  forms_->flypid().EnsureLoaded();
+  emit osc().linkHealthChecked(health);
+  EXPECT_TRUE(static_cast<widgets::ReadoutLabel*>(forms_->flypid().Label29)->stale());
 }
 
 // Presses `key` in `window` as the user does: in the active window.
