@@ -278,9 +278,8 @@ class OSC : public QMainWindow {
   bool ShowReconnectWaiting();  // false when the station is not waiting
   void ShowSwitchLedColor(bool waiting);
   void ArmStatusReport();
-  // The status bar, its messages, the stale read-outs and the keys (osc_status.cpp).
+  // The status bar, its messages and the stale read-outs (osc_status.cpp).
   void BuildStatusBar();
-  void BuildKeys();
   PortState CurrentPortState() const;
   void ShowLinkState(const station::LinkHealthSnapshot& health);
   void ShowStatusMessage(const QString& text, int ms);
