@@ -149,6 +149,11 @@ main_window::OSC& Forms::osc() {
     osc_->show_optical_flow = [this] { ShowWindow(optical_flow()); };
     memory_.TrackMain(*osc_);
     RememberMainView();
+    // The console's read-outs go stale by the main window's once-a-second look at the link.
+    QObject::connect(osc_.get(), &main_window::OSC::linkHealthChecked, &station_.session,
+                     [this](const station::LinkHealthSnapshot& health) {
+                       if (console::FlyPID* fly = flypid_.find()) fly->JudgeStale(health);
+                     });
   }
   return *osc_;
 }

@@ -14,6 +14,7 @@
 
 #include "console/servo_mid_dialog.h"
 #include "link/commands.h"
+#include "link/frame_types.h"
 #include "platform/serial_port.h"
 #include "widgets/led_bar.h"
 #include "widgets/number_texts.h"
@@ -31,12 +32,28 @@ const char* const kLoopNames[FlyPID::kLoops] = {"横滚PID", "俯仰PID", "航�
 using widgets::Decimal;
 using widgets::Fixed;
 
+// The TYPE that feeds each of stale_groups_.
+enum StaleGroup { kGpsGroup, kTargetGroup, kStatusGroup, kTrackGroup };
+constexpr std::array<std::uint8_t, 4> kStaleGroupTypes = {link::kTypeGps, link::kTypeTarget,
+                                                          link::kTypeStatus, link::kTypeTrack};
+
 }  // namespace
 
 FlyPID::FlyPID(station::Station& station, std::function<double()> plot_clock, QWidget* parent)
     : QWidget(parent), station_(station) {
   BuildControls(std::move(plot_clock));
   ConnectSignals();
+  stale_groups_[kGpsGroup].Add({Label29, Label48, Label49, Label50, Label51, Label52});
+  stale_groups_[kTargetGroup].Add({Label53, Label54, Label55, Label56, Label57, Label58});
+  stale_groups_[kStatusGroup].Add({Label59, Label60, Label61, Label62, Label63, Label64});
+  stale_groups_[kTrackGroup].Add({Label42, Label43, Label44});
+}
+
+void FlyPID::JudgeStale(const station::LinkHealthSnapshot& health) {
+  for (std::size_t g = 0; g < kStaleGroupTypes.size(); ++g) {
+    if (const station::TypeHealth* t = station::FindType(health, kStaleGroupTypes[g]))
+      stale_groups_[g].Judge(t->stale, t->frames);
+  }
 }
 
 FlyPID::~FlyPID() = default;
@@ -50,9 +67,10 @@ void FlyPID::EnsureLoaded() {
   loaded_ = true;
   station_.console_channels.inch.fill(kLoadChannelValue);
   station_.console_channels.outch.fill(kLoadChannelValue);
-  // Selecting the first loop sends its select frame, as if the user had picked it.
+  // Selecting the first loop sends its select frame, as if the user had picked it; with the
+  // port closed there is nothing to tell the board, and the user gave no command.
   Combo1->setCurrentIndex(first_loop_);
-  Combo1_Click();
+  if (station_.port.IsOpen()) Combo1_Click();
   Timer1.SetEnabled(true);
 }
 
@@ -77,7 +95,7 @@ void FlyPID::Send_seePID(std::uint8_t n) {
 }
 
 void FlyPID::Send_writePID(std::uint8_t loop) {
-  if (loop < 1 || loop > kLoops || !station_.port.IsOpen()) return;
+  if (loop < 1 || loop > kLoops || !station_.sender.PortOpenForCommand()) return;
   const auto p = GainToWrite(loop, 0);
   const auto i = GainToWrite(loop, 1);
   const auto d = GainToWrite(loop, 2);
@@ -111,6 +129,7 @@ void FlyPID::Decode_Track(const link::TrackReport& report) {
   Label42->setText(QStringLiteral("目标值：") + Fixed(report.target, 2));
   Label43->setText(QStringLiteral("当前值：") + Fixed(report.current, 2));
   Label44->setText(QStringLiteral("控制量：") + Fixed(report.output, 2));
+  stale_groups_[kTrackGroup].MarkFresh();
 }
 
 void FlyPID::Decode_PID(const link::PidReport& report) {
@@ -136,6 +155,7 @@ void FlyPID::Decode_GPS(const link::GpsReport& report) {
                    QStringLiteral("颗"));
   Label50->setText(QStringLiteral("航向:") + Fixed(report.course, 1) + QStringLiteral("度"));
   Label51->setText(QStringLiteral("速度:") + Fixed(report.speed, 1) + QStringLiteral("m/s"));
+  stale_groups_[kGpsGroup].MarkFresh();
 }
 
 void FlyPID::Decode_Target(const link::TargetReport& report) {
@@ -146,6 +166,7 @@ void FlyPID::Decode_Target(const link::TargetReport& report) {
   Label53->setText(QStringLiteral("距离:") + Fixed(report.distance, 1) + QStringLiteral("米"));
   Label55->setText(QStringLiteral("X控制量:") + Fixed(report.x_output, 1) + QStringLiteral("度"));
   Label54->setText(QStringLiteral("Y控制量:") + Fixed(report.y_output, 1) + QStringLiteral("度"));
+  stale_groups_[kTargetGroup].MarkFresh();
 }
 
 void FlyPID::Decode_Status(const link::StatusReport& report) {
@@ -165,6 +186,7 @@ void FlyPID::Decode_Status(const link::StatusReport& report) {
                    QStringLiteral("次"));
   Label63->setText(QStringLiteral("开机时间:") + QString::number(report.uptime) +
                    QStringLiteral("秒"));
+  stale_groups_[kStatusGroup].MarkFresh();
 }
 
 void FlyPID::ToggleGpsLed() {

@@ -37,6 +37,7 @@
 #include "link/reports.h"
 #include "platform/timer.h"
 #include "station/station.h"
+#include "widgets/readout_label.h"
 
 class QCheckBox;
 class QComboBox;
@@ -91,6 +92,10 @@ class FlyPID : public QWidget {
   void ToggleGpsLed();
   void ToggleTargetLed();
   void ToggleStatusLed();
+  // Greys the GPS, target, status and tracking read-outs whose frames have gone quiet, by the
+  // main window's once-a-second snapshot of the link's health; their next frame draws them
+  // normally again.
+  void JudgeStale(const station::LinkHealthSnapshot& health);
 
   // --- Handlers (called by signals; public so tests can drive them without waiting)
   void Timer1_Tick();                // bars and value labels from the channel record
@@ -198,6 +203,8 @@ class FlyPID : public QWidget {
   std::array<QLabel*, 8> out_values_{};
   bool loaded_ = false;
   int first_loop_ = 0;  // Combo1 index the load step selects
+  // The read-outs of the GPS, target, status and track frames, greyed while those stop.
+  std::array<widgets::StaleReadouts, 4> stale_groups_;
 };
 
 }  // namespace tarvel::console

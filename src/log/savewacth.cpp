@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QShortcut>
 
 namespace tarvel::csvlog {
 
@@ -21,6 +22,9 @@ savewacth::savewacth(std::function<void(int)> choose, QWidget* parent)
   Check1 = box("姿态数据[偏航角,俯仰角,滚转角]", 48, 1);
   Check2 = box("传感器的ADC值[九轴数据]", 84, 2);
   Check3 = box("姿态数据+传感器ADC值", 120, 3);
+  // Esc leaves without a choice, as the close box does: no recording starts.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
 }
 
 void savewacth::Check_Click(int kind) {

@@ -1,7 +1,7 @@
 #pragma once
 // savewacth: the chooser of the record kind, shown before a recording's file is asked for.
 // Ticking a box chooses that kind (1 attitude, 2 sensor, 3 combined) and unloads the chooser;
-// closing it without a tick starts nothing.
+// closing it without a tick (the close box, or Esc) starts nothing.
 
 #include <QWidget>
 #include <functional>

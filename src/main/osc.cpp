@@ -303,12 +303,14 @@ void OSC::display_time_Tick() {
   if (t.imu_new) {
     t.imu_new = false;
     if (std::exchange(t.imu_after_gap, false)) iPlotX1->Break(0, 3);
+    MarkFresh(0);
     ShowAttitude(t.yaw, t.roll, t.pitch, Fixed(t.yaw, 1), Fixed(t.roll, 1), Fixed(t.pitch, 1),
                  GroupDivisor(0));
   }
   if (t.motion_new) {
     t.motion_new = false;
     if (std::exchange(t.motion_after_gap, false)) iPlotX1->Break(3, 9);
+    MarkFresh(1);
     const std::array<double, 9> raw = {t.acc_x,  t.acc_y, t.acc_z, t.gyro_x, t.gyro_y,
                                        t.gyro_z, t.mag_x, t.mag_y, t.mag_z};
     std::array<QString, 9> texts;
@@ -355,6 +357,7 @@ void OSC::OpenPort() {
   Label1->hide();
   ArmStatusReport();
   ResetReceiver();
+  ShowLinkState();
 }
 
 void OSC::ArmStatusReport() {
@@ -428,6 +431,7 @@ void OSC::startup_init() {
   station.session.ResetHeaderWatchdog();
   MSComm.DiscardBuffers();
   Timer1.SetEnabled(true);
+  Timer_status.SetEnabled(true);
   Combo1->setCurrentIndex(0);  // "1"
   Combo2->setCurrentIndex(6);  // "1/100"
   Combo3->setCurrentIndex(6);  // "1/100"
@@ -443,6 +447,7 @@ void OSC::startup_init() {
   MSComm.SetLineSettings(stored.line_settings.Text());
   station.resolutions = {stored.acc_resolution, stored.gyro_resolution};
   station.session.port_open_requested = false;
+  ShowLinkState();
   DrawAttitudeIndicator(QStringLiteral("0"), QStringLiteral("0"));
   const QString zero = Fixed(0, 1);
   Label29->setText(QStringLiteral("AX: ") + zero + QStringLiteral(" g"));

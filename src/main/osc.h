@@ -22,6 +22,7 @@
 #include "platform/serial_port.h"
 #include "platform/timer.h"
 #include "station/station.h"
+#include "widgets/readout_label.h"
 
 class QCheckBox;
 class QComboBox;
@@ -55,6 +56,8 @@ class FileChooser;
 namespace tarvel::main_window {
 
 class Dialog2;
+class LinkStatusBar;
+enum class PortState;
 
 class OSC : public QMainWindow {
   Q_OBJECT
@@ -121,6 +124,11 @@ class OSC : public QMainWindow {
   void Timer6_Tick();  // refresh watchdog
   void Timer1_Tick();  // attitude frames per second
   void display_time_Tick();
+  // Once a second: one snapshot of the link's health for the status bar, and the read-outs
+  // whose frames have stopped greyed (osc_status.cpp).
+  void Timer_status_Tick();
+  // The status bar at once (the port opened or closed), from a fresh snapshot.
+  void ShowLinkState();
   void Command1_Click();        // "标零偏": asks for confirmation in Dialog2
   void Command3_Click();        // "Clear"
   void Command4_Click();        // "清零": altitude zero
@@ -232,6 +240,7 @@ class OSC : public QMainWindow {
   widgets::RectLed* iLedRectangleX2;  // TXD
   widgets::SwitchLed* iSwitchLedX1;   // connect switch with its LED
   QLabel* Label1;                     // "回放时间", then the played row's "记录时间: ..."
+  LinkStatusBar* link_bar;            // the status bar; a click opens "链路状态"
 
   platform::Timer Timer_Getdata{200};  // one tick: deferred start-up
   platform::Timer display_time{40};    // instrument refresh
@@ -241,6 +250,12 @@ class OSC : public QMainWindow {
   platform::Timer LED_Time{400};       // message lamp off
   platform::Timer Timer2{300};         // RXD off
   platform::Timer Timer3{200};         // TXD off
+  platform::Timer Timer_status{1000};  // status bar and stale read-outs
+
+ signals:
+  // Once a second, the snapshot of the link's health the status bar shows; other windows judge
+  // by it whether their read-outs have gone stale, so the figures are worked out once.
+  void linkHealthChecked(const tarvel::station::LinkHealthSnapshot& health);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -267,6 +282,15 @@ class OSC : public QMainWindow {
   bool ShowReconnectWaiting();  // false when the station is not waiting
   void ShowSwitchLedColor(bool waiting);
   void ArmStatusReport();
+  // The status bar, its messages and the stale read-outs (osc_status.cpp).
+  void BuildStatusBar();
+  PortState CurrentPortState() const;
+  void ShowLinkState(const station::LinkHealthSnapshot& health);
+  void ShowStatusMessage(const QString& text, int ms);
+  // Draws the read-outs fed by the attitude (group 0) or sensor (group 1) frames normally
+  // again: a frame of their TYPE, or a played row, has shown a new value.
+  void MarkFresh(int group) { stale_groups_[group].MarkFresh(); }
+  void GreyStaleGroups(const station::LinkHealthSnapshot& health);
   QString PortDisplayName() const;
   void ShowOpenFailure();  // the log lines of a port the switch could not open
   // A path the user chose in a file dialog, as the file code takes it.
@@ -280,6 +304,8 @@ class OSC : public QMainWindow {
   std::array<QLabel*, 9> raw_labels_{};  // Label7..Label15 in payload order
   std::array<QComboBox*, 4> group_combos_{};  // Combo1..Combo4
   std::array<QCheckBox*, 4> group_checks_{};  // Check1..Check4
+  // The read-outs of the attitude frame (0) and of the sensor frame (1).
+  std::array<widgets::StaleReadouts, 2> stale_groups_;
 };
 
 }  // namespace tarvel::main_window

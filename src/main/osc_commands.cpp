@@ -2,14 +2,21 @@
 
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "link/commands.h"
 #include "main/dialog2.h"
 #include "main/osc.h"
 #include "station/maker_addresses.h"
 #include "widgets/show_window.h"
+#include "widgets/switch_led.h"
 
 namespace tarvel::main_window {
+namespace {
+
+constexpr int kPortSettingsMessageMs = 5000;
+
+}  // namespace
 
 void OSC::Send_gyro() {
   station.sender.SendLogged(link::GyroZeroCommand(), QStringLiteral("陀螺标零偏"));
@@ -46,10 +53,17 @@ void OSC::com_set_Click() {
   port_settings_text = MSComm.SettingsText();
   Post(port_settings_text);
   if (show_commset) show_commset();
-  // Closed without a message of its own; the status report that follows says it. A port
-  // waiting to be reopened stays closed as well: reopened behind the window's back, it would
-  // refuse the port chosen there.
-  if (!station.reconnect.StopWaiting() && MSComm.IsOpen()) station.session.ClosePort();
+  // Closed without a log line of its own (the status report that follows says it), but the
+  // status bar says why the port closed. A port waiting to be reopened stays closed as well:
+  // reopened behind the window's back, it would refuse the port chosen there.
+  if (!station.reconnect.StopWaiting() && MSComm.IsOpen()) {
+    const QString closed =
+        MSComm.IsReplay()
+            ? QStringLiteral("已停止原始数据回放，以便修改端口设置")
+            : QStringLiteral("已关闭串口 %1，以便修改端口设置").arg(PortDisplayName());
+    station.session.ClosePort();
+    ShowStatusMessage(closed, kPortSettingsMessageMs);
+  }
   station.session.port_open_requested = false;
   ArmStatusReport();
 }
@@ -64,7 +78,7 @@ void OSC::ExitC_Click() {
 }
 
 void OSC::BuildMenus() {
-  QMenu* operation = menuBar()->addMenu(QStringLiteral("文件操作"));
+  QMenu* operation = menuBar()->addMenu(QStringLiteral("文件操作(&F)"));
   com_set = operation->addAction(QStringLiteral("端口设置"));
   opencsv = operation->addAction(QStringLiteral("打开数据[回放]"));
   savecsv = operation->addAction(QStringLiteral("保存数据到文件[记录]"));
@@ -72,16 +86,19 @@ void OSC::BuildMenus() {
   raw_save = operation->addAction(QStringLiteral("保存最近10分钟数据"));
   raw_record = operation->addAction(QStringLiteral("开始记录原始数据"));
   link_status = operation->addAction(QStringLiteral("链路状态"));
-  QMenu* fly = menuBar()->addMenu(QStringLiteral("飞行控制器"));
+  QMenu* fly = menuBar()->addMenu(QStringLiteral("飞行控制器(&C)"));
   optical = fly->addAction(QStringLiteral("光流传感器"));
   flycn = fly->addAction(QStringLiteral("飞控监控和配置"));
-  QMenu* p_about = menuBar()->addMenu(QStringLiteral("关于程序"));
+  QMenu* p_about = menuBar()->addMenu(QStringLiteral("关于程序(&H)"));
   Help_F = p_about->addAction(QStringLiteral("帮助"));
   About_P = p_about->addAction(QStringLiteral("AHRS介绍"));
   abfly = p_about->addAction(QStringLiteral("关于Voranta飞控"));
-  QMenu* exit_e = menuBar()->addMenu(QStringLiteral("退出"));
+  QMenu* exit_e = menuBar()->addMenu(QStringLiteral("退出(&X)"));
   ExitC = exit_e->addAction(QStringLiteral("退出"));
-
+  ExitC->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  // F5 operates the connect switch as a click does: the lever flips and the switch reports.
+  connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, iSwitchLedX1,
+          &QAbstractButton::click);
 
   connect(flycn, &QAction::triggered, this, [this] {
     if (show_console) show_console();

@@ -197,8 +197,9 @@ void OSC::BuildControls(Clock plot_clock) {
   for (QWidget* w : std::initializer_list<QWidget*>{Frame1, iSwitchLedX1, Command5, Label1})
     central->Add(w, {.move_x = 1, .move_y = kUpper});
 
+  BuildStatusBar();
   BuildMenus();
-  resize(sizeHint());  // the design size with the menu bar (adjustSize would cap it)
+  resize(sizeHint());  // the design size with the menu and status bars (adjustSize would cap it)
   widgets::CentreOnScreen(*this);
 }
 

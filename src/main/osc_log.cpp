@@ -71,12 +71,14 @@ void OSC::ShowPlayedRow(const csvlog::PlayedRow& row) {
                    QStringLiteral("帧"));
   if (row.at_end) return;
   if (row.has_sensors) {
+    MarkFresh(1);
     ShowSensorCounts(row.sensor_texts);
     ShowSensors(row.sensor_values, row.sensor_texts);
   }
   if (row.has_attitude) {
     const auto& v = row.attitude_values;
     const auto& t = row.attitude_texts;
+    MarkFresh(0);
     // Played angles reach the plot as recorded.
     ShowAttitude(v[0], v[1], v[2], t[0], t[1], t[2], 1);
     ShowBarometer(v[3], t[3], v[4], t[4], t[5]);

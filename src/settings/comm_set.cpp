@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 
 #include "platform/device_list.h"
 #include "platform/serial_port.h"
@@ -104,6 +105,8 @@ CommSet::CommSet(station::Station& station, platform::DeviceList& devices,
 
   connect(Com_set_O, &QPushButton::clicked, this, &CommSet::Com_set_O_Click);
   connect(Comm_set_C, &QPushButton::clicked, this, &CommSet::Comm_set_C_Click);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &CommSet::Comm_set_C_Click);
   connect(Command1, &QPushButton::clicked, this, &CommSet::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &CommSet::Command2_Click);
   connect(Combo1, &QComboBox::currentTextChanged, this, &CommSet::Combo1_Change);

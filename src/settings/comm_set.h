@@ -41,7 +41,7 @@ class CommSet : public QWidget {
 
   void Form_Load();       // the first showing after creation: caption and the settings in force
   void Com_set_O_Click();   // "确定"
-  void Comm_set_C_Click();  // "取消"
+  void Comm_set_C_Click();  // "取消", and Esc
   void Command1_Click();    // "默认值"
   void Command2_Click();    // "刷新": reads the device list again
   void Combo1_Change();     // guards port numbers the port cannot take

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "format/lenient_number.h"
 #include "settings/ini_file.h"
@@ -33,6 +34,9 @@ dataview_set::dataview_set(station::Station& station, std::filesystem::path ini_
   Command1->setGeometry(400, 200, 100, 32);
   Command1->setDefault(true);
   connect(Command1, &QPushButton::clicked, this, &dataview_set::Command1_Click);
+  // No cancel button: Esc leaves as the close box does, the resolutions in force unchanged.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
 }
 
 void dataview_set::showEvent(QShowEvent* event) {

@@ -10,7 +10,7 @@ CommandSender::CommandSender(LinkSession& session, LinkHealth& health, MessageLo
 
 bool CommandSender::Write(std::span<const std::uint8_t> frame) {
   platform::SerialPort& port = session_.port();
-  if (!port.IsOpen()) return false;
+  if (!PortOpenForCommand()) return false;
   if (port.IsReplay()) {
     port.Write(frame);  // refused, and the replay says so
     return false;
@@ -20,6 +20,12 @@ bool CommandSender::Write(std::span<const std::uint8_t> frame) {
   emit wrote(QByteArray(reinterpret_cast<const char*>(frame.data()),
                         static_cast<qsizetype>(frame.size())));
   return true;
+}
+
+bool CommandSender::PortOpenForCommand() {
+  if (session_.port().IsOpen()) return true;
+  emit notSent();
+  return false;
 }
 
 bool CommandSender::Send(std::span<const std::uint8_t> frame) {

@@ -75,6 +75,13 @@ struct LinkHealthSnapshot {
   std::vector<TypeHealth> types;  // every TYPE seen, in TYPE order
 };
 
+// The figures of `type` in `snapshot`; null when the TYPE has not been seen.
+inline const TypeHealth* FindType(const LinkHealthSnapshot& snapshot, std::uint8_t type) {
+  for (const TypeHealth& t : snapshot.types)
+    if (t.type == type) return &t;
+  return nullptr;
+}
+
 class LinkHealth {
  public:
   void OnBytesReceived(std::size_t count, Nanos now);

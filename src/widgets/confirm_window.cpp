@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace tarvel::widgets {
 
@@ -21,6 +22,9 @@ ConfirmWindow::ConfirmWindow(const Layout& layout, std::function<void()> on_acce
   (layout.cancel_is_default ? cancel_button : accept_button)->setDefault(true);
   connect(accept_button, &QPushButton::clicked, this, &ConfirmWindow::Accept);
   connect(cancel_button, &QPushButton::clicked, this, &ConfirmWindow::Cancel);
+  // Esc answers as the cancel button does (a plain window, not a QDialog, has no Esc of its own).
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &ConfirmWindow::Cancel);
 }
 
 void ConfirmWindow::Accept() {

@@ -1,7 +1,7 @@
 #pragma once
 // ConfirmWindow: the small window in front of a command that changes the board (gyroscope
 // zero, servo neutral, magnetometer calibration). Shown without blocking; the accept button
-// runs the accept action and hides the window, the cancel button only hides it. Each window
+// runs the accept action and hides the window, the cancel button (or Esc) only hides it. Each window
 // built on it keeps its own caption, text, button names and layout.
 
 #include <QRect>

@@ -16,6 +16,12 @@ void ReadoutLabel::SetShrinkToFit(bool on) {
   update();
 }
 
+void ReadoutLabel::SetStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  update();
+}
+
 QFont ReadoutLabel::DrawnFont() const {
   constexpr int kSmallest = 5;  // pixels
   QFont drawn = font();
@@ -30,6 +36,26 @@ QFont ReadoutLabel::DrawnFont() const {
   }
 }
 
+void StaleReadouts::Add(std::initializer_list<QLabel*> labels) {
+  for (QLabel* l : labels)
+    if (auto* r = qobject_cast<ReadoutLabel*>(l)) labels_.push_back(r);
+}
+
+void StaleReadouts::Judge(bool stale, std::uint64_t frames) {
+  if (!stale || frames == greyed_at_) return;
+  greyed_at_ = frames;
+  stale_ = true;
+  for (ReadoutLabel* l : labels_)
+    l->SetStale(true);
+}
+
+void StaleReadouts::MarkFresh() {
+  if (!stale_) return;
+  stale_ = false;
+  for (ReadoutLabel* l : labels_)
+    l->SetStale(false);
+}
+
 void ReadoutLabel::paintEvent(QPaintEvent* event) {
   // A background of its own (auto-fill, style sheet) is Qt's to paint: stay transparent then.
   const bool own_background = autoFillBackground() || testAttribute(Qt::WA_StyledBackground);
@@ -40,14 +66,18 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
     KeepOpaque(*this, behind_.PaintOpaque(*this, painter, event->region(), [](QPainter&) {}));
   }
   const QFont drawn = DrawnFont();
-  if (drawn == font()) {
+  if (drawn == font() && !stale_) {
     QLabel::paintEvent(event);
     return;
   }
   QPainter painter(this);
   painter.setFont(drawn);
+  // Greyed as a disabled label's text is, without disabling the label.
+  QPalette colours = palette();
+  if (stale_)
+    colours.setColor(foregroundRole(), colours.color(QPalette::Disabled, QPalette::WindowText));
   style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
-                        QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        QStyle::visualAlignment(layoutDirection(), alignment()), colours,
                         isEnabled(), text(), foregroundRole());
 }
 

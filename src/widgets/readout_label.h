@@ -5,8 +5,14 @@
 //
 // A label told to shrink its text (SetShrinkToFit) draws a text wider than itself in a smaller
 // font, so a long value is seen whole instead of cut off; a text that fits is drawn as always.
+//
+// A stale label (SetStale: the frames that feed it have stopped) draws its text greyed, so an
+// old value is not taken for a live one. Only a change of the flag repaints; setting it to
+// what it is costs a comparison, so a caller may set it as often as it likes.
 
 #include <QLabel>
+#include <cstdint>
+#include <vector>
 
 #include "widgets/paint_cache.h"
 
@@ -22,12 +28,36 @@ class ReadoutLabel : public QLabel {
   // The font the text is drawn in: the label's own, or a smaller one where it would not fit.
   QFont DrawnFont() const;
 
+  void SetStale(bool stale);
+  bool stale() const { return stale_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool shrink_to_fit_ = false;
+  bool stale_ = false;
   PaintCache behind_;  // what lies behind the label; the label itself draws nothing there
+};
+
+// The read-outs one TYPE of frame feeds, greyed together while that TYPE has gone quiet.
+class StaleReadouts {
+ public:
+  // Labels that are not ReadoutLabels are left out.
+  void Add(std::initializer_list<QLabel*> labels);
+  // The judgement of the once-a-second tick: whether the link's health calls the TYPE stale,
+  // and the TYPE's frame count. One quiet spell greys once, so a value shown over it later
+  // without a frame (a played row) stays as drawn.
+  void Judge(bool stale, std::uint64_t frames);
+  // A frame of the TYPE (or a played row) has been shown: drawn normally again. Costs one
+  // comparison when nothing is greyed.
+  void MarkFresh();
+  bool stale() const { return stale_; }
+
+ private:
+  std::vector<ReadoutLabel*> labels_;
+  bool stale_ = false;
+  std::uint64_t greyed_at_ = 0;
 };
 
 }  // namespace tarvel::widgets

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "app/forms.h"
 #include "main/osc.h"
@@ -45,6 +46,7 @@ TEST_F(FormsSettingsTest, PortSettingsCloseTheOpenPortAndReport) {
   osc().com_set->trigger();
   EXPECT_FALSE(port_.IsOpen());
   EXPECT_TRUE(forms_->commset().isVisible());
+  EXPECT_EQ(osc().statusBar()->currentMessage(), "已关闭串口 COM1，以便修改端口设置");
   EXPECT_EQ(LogLines().last(), ">  115200,n,8,1");
   ASSERT_TRUE(osc().Timer4.Enabled());
   osc().Timer4_Tick();
@@ -52,6 +54,10 @@ TEST_F(FormsSettingsTest, PortSettingsCloseTheOpenPortAndReport) {
   // Confirmed settings reach the message log through the station.
   forms_->commset().Com_set_O_Click();
   EXPECT_EQ(LogLines().last(), ">  当前端口设置: [ Com1 115200,n,8,1 ]");
+  // A port already closed is not closed by the window: nothing to say.
+  osc().statusBar()->clearMessage();
+  osc().com_set->trigger();
+  EXPECT_TRUE(osc().statusBar()->currentMessage().isEmpty());
 }
 
 TEST_F(FormsSettingsTest, ResolutionsWindowShowsTheValuesInForceEachTime) {

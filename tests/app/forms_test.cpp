@@ -8,23 +8,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <vector>
 
 #include "app/forms.h"
 #include "big3d/big3d.h"
+#include "calib/dialog1.h"
 #include "console/fly_pid.h"
+#include "console/servo_mid_dialog.h"
 #include "link/codec.h"
 #include "link/frame.h"
 #include "link/frame_types.h"
+#include "log/savewacth.h"
+#include "main/dialog2.h"
 #include "main/osc.h"
+#include "settings/comm_set.h"
+#include "settings/dataview_set.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_file_chooser.h"
+#include "widgets/readout_label.h"
 #include "widgets/round_led.h"
+#include "widgets/switch_led.h"
 #include "windows/about_windows.h"
 #include "windows/link_status.h"
 
@@ -232,6 +242,71 @@ TEST_F(FormsTest, ClosingTheMainWindowEndsTheProgramWhileOtherWindowsAreOpen) {
   osc().About_P->trigger();
   EXPECT_TRUE(QuitsAfter([this] { osc().close(); }));
   EXPECT_FALSE(port_.IsOpen());
+}
+
+TEST_F(FormsTest, TheConsoleGreysByTheMainWindowsLookAtTheLink) {
+  station::LinkHealthSnapshot health;
+  health.types = {{.type = link::kTypeGps, .frames = 3, .stale = true}};
+  emit osc().linkHealthChecked(health);  // no console yet: nothing is made for it
+  EXPECT_EQ(forms_->find_flypid(), nullptr);
+  forms_->flypid().EnsureLoaded();
+  emit osc().linkHealthChecked(health);
+  EXPECT_TRUE(static_cast<widgets::ReadoutLabel*>(forms_->flypid().Label29)->stale());
+}
+
+// Presses `key` in `window` as the user does: in the active window.
+void Press(QWidget& window, QKeyCombination key) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, key.key(), key.keyboardModifiers());
+}
+
+TEST_F(FormsTest, F5OperatesTheConnectSwitchAndCtrlQExits) {
+  ASSERT_TRUE(port_.IsOpen());
+  const bool lever = osc().iSwitchLedX1->isChecked();
+  Press(osc(), Qt::Key_F5);
+  EXPECT_FALSE(port_.IsOpen());
+  EXPECT_NE(osc().iSwitchLedX1->isChecked(), lever);
+  Press(osc(), Qt::Key_F5);
+  EXPECT_TRUE(port_.IsOpen());
+  EXPECT_EQ(osc().iSwitchLedX1->isChecked(), lever);
+  EXPECT_TRUE(QuitsAfter([this] { Press(osc(), Qt::CTRL | Qt::Key_Q); }));
+  EXPECT_FALSE(port_.IsOpen());
+}
+
+// Esc in each confirmation and settings window does what its cancel button (or, without one,
+// its close box) does: the window goes, nothing is sent, started or put in force.
+TEST_F(FormsTest, EscLeavesEachConfirmationAndSettingsWindowAsItsCancelDoes) {
+  const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+      {"Dialog2", [&] { osc().Command1->click(); return osc().dialog2; }},
+      {"Dialog1", [&] { osc().Command2->click(); return &forms_->dialog1(); }},
+      {"servomid",
+       [&] {
+         forms_->flypid().Command12->click();
+         return forms_->flypid().servo_dialog;
+       }},
+      {"CommSet", [&] { osc().com_set->trigger(); return &forms_->commset(); }},
+      {"dataview_set", [&] { osc().Command7->click(); return &forms_->dataview_set(); }},
+      {"savewacth", [&] { osc().savecsv->trigger(); return &forms_->savewacth(); }},
+  };
+  const serial::PortName port = port_.port();
+  const station::Resolutions resolutions = forms_->station().resolutions;
+  for (const auto& [name, open] : windows) {
+    if (!port_.IsOpen()) osc().OpenPort();
+    QPointer<QWidget> window = open();
+    ASSERT_TRUE(window && window->isVisible()) << name;
+    const std::size_t written = port_.written.size();
+    Press(*window, Qt::Key_Escape);
+    SettleEvents();
+    EXPECT_TRUE(!window || !window->isVisible()) << name;
+    EXPECT_EQ(port_.written.size(), written) << name;
+  }
+  EXPECT_EQ(forms_->find_calibration(), nullptr);
+  EXPECT_FALSE(forms_->station().recorder.file_open());
+  EXPECT_EQ(port_.port(), port);
+  EXPECT_EQ(forms_->station().resolutions.ACC_Resolution, resolutions.ACC_Resolution);
+  EXPECT_TRUE(files_.asked.empty());
 }
 
 TEST_F(FormsTest, ExitEndsTheProgramAndClosesThePort) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
@@ -44,7 +45,9 @@ TEST_F(FlyPidTest, FirstShowWithOpenPortSelectsRollOnceAndStartsTimer1) {
 }
 
 TEST_F(FlyPidTest, LoadWithClosedPortSendsNothingButStillLoads) {
+  QSignalSpy not_sent(&station_->sender, &station::CommandSender::notSent);
   w().show();
+  EXPECT_EQ(not_sent.count(), 0);  // loading is no command of the user's
   EXPECT_TRUE(port_.written.empty());
   EXPECT_EQ(led_flashes_, 0);
   EXPECT_TRUE(w().Timer1.Enabled());
@@ -256,8 +259,12 @@ TEST_F(FlyPidTest, EveryCommandIsSilentWhileThePortIsClosed) {
                                               w().Command12->click();
                                               w().servo_dialog->Command1->click();
                                             }};
+  // Each command is told to the main window, which says so in its status bar (not in the log);
+  // a selection the program makes is no command.
+  QSignalSpy not_sent(&station_->sender, &station::CommandSender::notSent);
   for (const auto& command : commands)
     command();
+  EXPECT_EQ(not_sent.count(), std::size(commands) - 1);
   EXPECT_TRUE(port_.written.empty());
   EXPECT_EQ(led_flashes_, 0);
   EXPECT_TRUE(log_.isEmpty());

@@ -16,6 +16,7 @@
 #include "link/frame.h"
 #include "link/frame_types.h"
 #include "widgets/led_bar.h"
+#include "widgets/readout_label.h"
 #include "widgets/wave_plot.h"
 
 namespace tarvel::console {
@@ -119,6 +120,26 @@ TEST_F(FlyPidTest, StatusFrameTextsAndUnknownModeKeepsTheModeLabel) {
   EXPECT_EQ(w().Label59->text(), "平衡模式");
   EXPECT_EQ(w().Label61->text(), "电池电压:10.0V");
   EXPECT_EQ(w().Label63->text(), "开机时间:3601秒");
+}
+
+// Each TYPE's read-outs grey when the main window's snapshot calls it stale, and its next frame
+// draws them normally again.
+TEST_F(FlyPidTest, ReadOutsGreyWhileTheirTypeIsQuietAndRecoverWithItsNextFrame) {
+  const auto stale = [](QLabel* l) { return static_cast<widgets::ReadoutLabel*>(l)->stale(); };
+  station::LinkHealthSnapshot health;
+  health.types = {{.type = link::kTypeTrack, .frames = 9, .stale = false},
+                  {.type = link::kTypeGps, .frames = 5, .stale = true},
+                  {.type = link::kTypeTarget, .frames = 5, .stale = true},
+                  {.type = link::kTypeStatus, .frames = 5, .stale = true}};
+  w().JudgeStale(health);
+  for (QLabel* l : {w().Label29, w().Label52, w().Label53, w().Label59, w().Label64})
+    EXPECT_TRUE(stale(l)) << l->text().toStdString();
+  EXPECT_FALSE(stale(w().Label42));
+  w().Decode_GPS({});
+  w().Decode_Target({});
+  w().Decode_Status({});
+  for (QLabel* l : {w().Label29, w().Label52, w().Label53, w().Label59, w().Label64})
+    EXPECT_FALSE(stale(l)) << l->text().toStdString();
 }
 
 TEST_F(FlyPidTest, TrackFrameAddsOnePointPerChannelAndShowsTheValues) {

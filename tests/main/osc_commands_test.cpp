@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "main/dialog2.h"
 #include "osc_test_fixture.h"
@@ -54,6 +55,8 @@ TEST_P(OscFixedCommandTest, ClosedPortMakesTheCommandSilent) {
   EXPECT_TRUE(port_.written.empty());
   EXPECT_EQ(LogLines().size(), 6);
   EXPECT_FALSE(osc_->iLedRectangleX2->IsActive());
+  // Silent in the log, but the status bar says why nothing happened.
+  EXPECT_EQ(osc_->statusBar()->currentMessage(), "串口未打开，命令未发送");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, OscFixedCommandTest,

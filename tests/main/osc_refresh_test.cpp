@@ -19,6 +19,7 @@
 #include "views/attitude_indicator_view.h"
 #include "widgets/compass.h"
 #include "widgets/diamond_led.h"
+#include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
 #include "widgets/wave_plot.h"
 
@@ -198,6 +199,29 @@ TEST_F(OscGapTest, CurvesBreakWhereTheStreamWentQuietOrThePortClosed) {
     expected[21] = expected[23] = true;
     EXPECT_EQ(breaks, expected) << c;
   }
+}
+
+// Each group of read-outs greys on the once-a-second tick after its TYPE went quiet, and is
+// drawn normally again by the refresh that shows its next frame.
+TEST_F(OscGapTest, ReadOutsGreyWhileTheirFramesStopAndRecoverWithTheNextOne) {
+  const auto stale = [](QLabel* l) { return static_cast<widgets::ReadoutLabel*>(l)->stale(); };
+  osc_->OpenPort();
+  for (int i = 0; i < 20; ++i)
+    FramesAfter(20);
+  osc_->Timer_status_Tick();
+  EXPECT_FALSE(stale(osc_->Label19) || stale(osc_->Label7));
+  for (int i = 0; i < 5; ++i) {  // the attitude frames stop, the sensor frames go on
+    now_ += 20 * station::Nanos{1'000'000};
+    DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    osc_->display_time_Tick();
+  }
+  osc_->Timer_status_Tick();
+  for (QLabel* l : {osc_->Label19, osc_->Label16, osc_->Label24, osc_->Label5})
+    EXPECT_TRUE(stale(l)) << l->text().toStdString();
+  for (QLabel* l : {osc_->Label7, osc_->Label15, osc_->Label29, osc_->Label34})
+    EXPECT_FALSE(stale(l)) << l->text().toStdString();
+  FramesAfter(20);
+  EXPECT_FALSE(stale(osc_->Label19) || stale(osc_->Label16));
 }
 
 }  // namespace

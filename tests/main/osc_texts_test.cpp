@@ -15,7 +15,7 @@ const QString kShop = QString::fromLatin1(station::kShopAddress);
 TEST_F(OscTest, ShowsItsFixedTexts) {
   StartUp();
   const QStringList expected = {"caption: AHRS Voranta Flight " + kShop,
-                                "menu: 文件操作",
+                                "menu: 文件操作(&F)",
                                 "item: 端口设置",
                                 "item: 打开数据[回放]",
                                 "item: 保存数据到文件[记录]",
@@ -23,14 +23,14 @@ TEST_F(OscTest, ShowsItsFixedTexts) {
                                 "item: 保存最近10分钟数据",
                                 "item: 开始记录原始数据",
                                 "item: 链路状态",
-                                "menu: 飞行控制器",
+                                "menu: 飞行控制器(&C)",
                                 "item: 光流传感器",
                                 "item: 飞控监控和配置",
-                                "menu: 关于程序",
+                                "menu: 关于程序(&H)",
                                 "item: 帮助",
                                 "item: AHRS介绍",
                                 "item: 关于Voranta飞控",
-                                "menu: 退出",
+                                "menu: 退出(&X)",
                                 "item: 退出",
                                 "panel: AHRS数据 显示面板",
                                 "frame: 姿态解算 IMU",
@@ -108,7 +108,11 @@ TEST_F(OscTest, ShowsItsFixedTexts) {
                                 "lamp: TXD",
                                 "button: 连接 AHRS",
                                 "button: 3D显示",
-                                "label: 回放时间"};  // hidden until a playback starts
+                                "label: 回放时间",  // hidden until a playback starts
+                                // The status bar after start-up: the stored port, closed.
+                                "label: COM1 115200,n,8,1",
+                                "label: 已关闭",
+                                "label: 接收 0 B/s   有效帧 0 帧/s   校验错误 0.00%"};
   EXPECT_EQ(test_support::WindowTexts(*osc_), expected);
 }
 

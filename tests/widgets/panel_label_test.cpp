@@ -5,6 +5,7 @@
 
 #include "widgets/label_instrument.h"
 #include "widgets/panel.h"
+#include "widgets/readout_label.h"
 #include "widgets/pixels.h"
 
 namespace tarvel::widgets {
@@ -33,6 +34,19 @@ TEST(LabelInstrument, DrawsTheCaptionInItsTextColour) {
   // A caption far too long for the face is shrunk rather than dropped.
   label.SetCaption(QStringLiteral("-1234567.8C"));
   EXPECT_GT(test::CountNear(test::Render(label), amber, 60), 10);
+}
+
+TEST(ReadoutLabel, DrawsAStaleTextGreyedAndALiveOneInItsOwnColour) {
+  ReadoutLabel label(QStringLiteral("航向:123.4"));
+  label.resize(140, 26);
+  const QColor text = label.palette().color(QPalette::WindowText);
+  const QColor grey = label.palette().color(QPalette::Disabled, QPalette::WindowText);
+  EXPECT_GT(test::CountNear(test::Render(label), text, 40), 15);
+  label.SetStale(true);
+  EXPECT_EQ(test::CountNear(test::Render(label), text, 40), 0);
+  EXPECT_GT(test::CountNear(test::Render(label), grey, 40), 15);
+  label.SetStale(false);
+  EXPECT_GT(test::CountNear(test::Render(label), text, 40), 15);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "widgets/label_instrument.h"
 #include "widgets/led_bar.h"
 #include "widgets/panel.h"
+#include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
 #include "widgets/round_led.h"
 #include "widgets/switch_led.h"
@@ -182,6 +183,14 @@ const RepaintCase kCases[] = {
      },
      [](QWidget* w) { As<Panel>(w).SetTitle(QStringLiteral("信息显示")); },
      [](QWidget* w) { As<Panel>(w).SetTitle(QStringLiteral("端口设置")); }},
+    {"ReadoutLabel",
+     [] {
+       auto* l = new ReadoutLabel(QStringLiteral("航向:12.5"));
+       l->resize(140, 26);
+       return l;
+     },
+     [](QWidget* w) { As<ReadoutLabel>(w).SetStale(false); },
+     [](QWidget* w) { As<ReadoutLabel>(w).SetStale(true); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Widgets, Repaint, ::testing::ValuesIn(kCases),
