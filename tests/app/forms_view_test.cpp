@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -93,7 +94,9 @@ void ExpectEveryControlReachable(QWidget& window, const QString& shot) {
   }
   area->horizontalScrollBar()->setValue(0);
   area->verticalScrollBar()->setValue(0);
-  window.grab().save(shot);  // for looking at: beside the test program
+  // For looking at: in "shots" beside the test program.
+  QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("shots"));
+  window.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/shots/") + shot);
 }
 
 TEST_F(FormsViewTest, EveryControlIsWholeAndReachableFromDesignSizeDownTo1024x600) {
