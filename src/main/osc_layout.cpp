@@ -3,12 +3,14 @@
 // the message log (the controls beside them ride along at the edges), a smaller one scrolls.
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
 
 #include "main/osc.h"
 #include "station/maker_addresses.h"
@@ -199,7 +201,11 @@ void OSC::BuildControls(Clock plot_clock) {
 
   BuildStatusBar();
   BuildMenus();
-  resize(sizeHint());  // the design size with the menu and status bars (adjustSize would cap it)
+  // The status bar lays its widgets out on a posted request; done now, the window's size hint
+  // counts the bar as it will be, and the window opens at its design size (adjustSize would
+  // cap it) without scroll bars.
+  QCoreApplication::sendPostedEvents(statusBar(), QEvent::LayoutRequest);
+  resize(sizeHint());
   widgets::CentreOnScreen(*this);
 }
 

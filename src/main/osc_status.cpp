@@ -44,6 +44,7 @@ void OSC::BuildStatusBar() {
   for (auto signal : {&station::Reconnector::waitingStarted, &station::Reconnector::waitingStopped})
     connect(r, signal, this, qOverload<>(&OSC::ShowLinkState));
   connect(r, &station::Reconnector::reconnected, this, qOverload<>(&OSC::ShowLinkState));
+  ShowLinkState();  // the port and its state from the start
 }
 
 PortState OSC::CurrentPortState() const {

@@ -110,9 +110,11 @@ TEST_F(FormsViewTest, EveryControlIsWholeAndReachableFromDesignSizeDownTo1024x60
   for (const Case& c : {Case{"main", &osc}, Case{"console", &console}}) {
     SCOPED_TRACE(c.name);
     QWidget& window = *c.window;
+    // The size a window opens at (its hint before it is first shown) is the one it needs.
+    const QSize design = window.sizeHint();
     window.show();
     window.setWindowState(Qt::WindowNoState);  // the test's screen is small: it came maximised
-    const QSize design = window.sizeHint();
+    EXPECT_EQ(window.sizeHint(), design);
     window.resize(design);
     QCoreApplication::processEvents();
     const auto design_places = Places(Controls(window));
