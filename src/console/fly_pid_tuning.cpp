@@ -210,7 +210,7 @@ void FlyPID::Command15_Click() {
   set.date = QDateTime::currentDateTime()
                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                  .toStdString();
-  set.port = station_.port.port().Text() + " " + station_.port.LineInUse().Text();
+  set.port = station_.port.port().DisplayName() + " " + station_.port.LineInUse().Text();
   set.note = note->toStdString();
   const QString shown = QDir::toNativeSeparators(path);
   std::string problem;
