@@ -211,7 +211,7 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
                                     QStringLiteral("超调 %"), QStringLiteral("调节 s"),
                                     QStringLiteral("稳态误差")});
   Grid1->verticalHeader()->hide();
-  Grid1->verticalHeader()->setDefaultSectionSize(19);
+  Grid1->verticalHeader()->setDefaultSectionSize(18);
   Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Grid1->setSelectionMode(QAbstractItemView::NoSelection);
