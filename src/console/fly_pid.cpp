@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "console/servo_mid_dialog.h"
 #include "link/commands.h"
@@ -148,8 +149,11 @@ void FlyPID::Decode_Track(const link::TrackReport& report) {
   }
   iPlotX1->AppendRow(0, {report.target, report.current, report.output});  // one time stamp
   // Stamped as the plot stamped the row, so the marks sit on the curves' steps.
-  if (const auto step = steps_.Add(iPlotX1->newest_time(), report.target, report.current))
-    StepReported(*step);
+  const double time = iPlotX1->newest_time();
+  if (std::exchange(steps_settle_, false)) steps_from_ = time + kSelectSettleS;
+  if (time >= steps_from_) {
+    if (const auto step = steps_.Add(time, report.target, report.current)) StepReported(*step);
+  }
   Label42->setText(QStringLiteral("目标值：") + Fixed(report.target, 2));
   Label43->setText(QStringLiteral("当前值：") + Fixed(report.current, 2));
   Label44->setText(QStringLiteral("控制量：") + Fixed(report.output, 2));
@@ -248,7 +252,10 @@ void FlyPID::Timer1_Tick() {
 
 void FlyPID::Combo1_Click() {
   // Another loop's samples are another signal: its steps are measured afresh.
-  if (Combo1->currentIndex() != steps_loop_) RestartSteps();
+  if (Combo1->currentIndex() != steps_loop_) {
+    RestartSteps();
+    steps_settle_ = true;
+  }
   // Index -1 (nothing selected) selects "loop 0", as the board's tools always have.
   Send_seePID(static_cast<std::uint8_t>(Combo1->currentIndex() + 1));
 }

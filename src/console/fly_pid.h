@@ -46,7 +46,8 @@
 //    marked on the plot; its figures go to the panel's labels and the table of the last ten
 //    (newest first), while the window is visible, else when it is shown next. Picking another
 //    loop, changing the threshold or a gap in the samples starts the detection afresh; the
-//    first two also forget the steps shown.
+//    first two also forget the steps shown. After another loop is picked, the samples of the
+//    first 0.25 s are not analysed (the old loop's may still be arriving).
 //
 // Controls keep their window names and are public so Forms and the tests can reach them; the
 // handlers are public for the same reason and are what the signals call.
@@ -56,6 +57,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -295,6 +297,11 @@ class FlyPID : public QWidget {
   tuning::StepAnalyzer steps_;
   int steps_loop_ = -1;        // Combo1's index the analysis is of
   bool steps_shown_ = true;    // the panel shows the analyzer's steps
+  // After another loop is picked, samples of the old one may still be on the line: the
+  // analysis takes the samples from kSelectSettleS after the first one that follows.
+  static constexpr double kSelectSettleS = 0.25;
+  bool steps_settle_ = false;  // the next sample starts that wait
+  double steps_from_ = -std::numeric_limits<double>::infinity();  // plot time
   // The bars and value labels Timer1 writes, in channel order.
   std::array<widgets::LedBar*, 6> in_bars_{};
   std::array<QLabel*, 6> in_values_{};

@@ -154,11 +154,20 @@ TEST_F(FlyPidTest, StepInTheTrackingSamplesShowsItsFiguresAndAMark) {
   EXPECT_EQ(w().Label67->text().left(6), "调节时间: ");
   EXPECT_NE(w().Label67->text(), "调节时间: 未稳定");
   EXPECT_EQ(w().Grid1->rowCount(), 1);
-  // Another loop is another signal: the analysis starts afresh.
-  w().Combo1->setCurrentIndex(1);
+  // Another loop is another signal: the analysis starts afresh, once the old loop's samples
+  // still on the line have passed.
+  w().Combo1->setCurrentIndex(2);
   w().Combo1_Click();
   EXPECT_EQ(w().Grid1->rowCount(), 0);
   EXPECT_EQ(w().Label65->text(), "上升时间: --");
+  for (int k = 0; k < 200; ++k) {
+    now_ += 0.02;
+    const float level = k == 0 ? 0.0f : k >= 100 && k < 150 ? 110.0f : 90.0f;
+    w().Decode_Track({level, level, 0});
+  }
+  EXPECT_EQ(w().iPlotX1->mark_count(), 2);
+  ASSERT_EQ(w().Grid1->rowCount(), 1);
+  EXPECT_EQ(w().Grid1->item(0, 0)->text(), "90→110");
 }
 
 }  // namespace
