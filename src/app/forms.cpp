@@ -53,7 +53,16 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       about_([this] { return Remembered(std::make_unique<windows::about>(), "about"); }),
       flyabout_([this] { return Remembered(std::make_unique<windows::flyabout>(), "flyabout"); }),
       flypid_([this] {
-        auto console = Remembered(std::make_unique<console::FlyPID>(station_), "console");
+        auto console = Remembered(
+            std::make_unique<console::FlyPID>(station_, std::function<double()>(), files_),
+            "console");
+        // The gain set's note through the same question as the rest of the program, when one
+        // is given (tests); an empty answer is an empty note, not a cancel.
+        if (ask_text_) {
+          console->ask_note = [this](const QString& title, const QString& question) {
+            return std::optional<QString>(ask_text_(title, question, QString()));
+          };
+        }
         console->iPlotX1->SetSaveFileQuestion([this](const widgets::SaveFileQuestion& q) {
           return files_->SaveFileName(
               {q.title, settings::FileDialogFolder(), q.default_suffix, q.filter});

@@ -11,10 +11,12 @@
 #include <QShowEvent>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "console/servo_mid_dialog.h"
 #include "link/commands.h"
 #include "link/frame_types.h"
+#include "platform/file_chooser.h"
 #include "platform/serial_port.h"
 #include "widgets/led_bar.h"
 #include "widgets/number_texts.h"
@@ -39,10 +41,16 @@ constexpr std::array<std::uint8_t, 4> kStaleGroupTypes = {link::kTypeGps, link::
 
 }  // namespace
 
-FlyPID::FlyPID(station::Station& station, std::function<double()> plot_clock, QWidget* parent)
-    : QWidget(parent), station_(station) {
+FlyPID::FlyPID(station::Station& station, std::function<double()> plot_clock,
+               platform::FileChooser* files, QWidget* parent)
+    : QWidget(parent),
+      station_(station),
+      files_(files),
+      own_files_(files ? nullptr : std::make_unique<platform::DialogFileChooser>(this)) {
+  if (!files_) files_ = own_files_.get();
   BuildControls(std::move(plot_clock));
   ConnectSignals();
+  ConnectTuning();
   stale_groups_[kGpsGroup].Add({Label29, Label48, Label49, Label50, Label51, Label52});
   stale_groups_[kTargetGroup].Add({Label53, Label54, Label55, Label56, Label57, Label58});
   stale_groups_[kStatusGroup].Add({Label59, Label60, Label61, Label62, Label63, Label64});
@@ -58,6 +66,10 @@ void FlyPID::JudgeStale(const station::LinkHealthSnapshot& health) {
 
 FlyPID::~FlyPID() = default;
 
+QString FlyPID::LoopName(int loop) {
+  return loop >= 1 && loop <= kLoops ? QString::fromUtf8(kLoopNames[loop - 1]) : QString();
+}
+
 void FlyPID::SetFirstLoop(int index) {
   if (index >= 0 && index < Combo1->count()) first_loop_ = index;
 }
@@ -70,6 +82,7 @@ void FlyPID::EnsureLoaded() {
   // Selecting the first loop sends its select frame, as if the user had picked it; with the
   // port closed there is nothing to tell the board, and the user gave no command.
   Combo1->setCurrentIndex(first_loop_);
+  steps_loop_ = first_loop_;
   if (station_.port.IsOpen()) Combo1_Click();
   Timer1.SetEnabled(true);
 }
@@ -77,6 +90,7 @@ void FlyPID::EnsureLoaded() {
 void FlyPID::showEvent(QShowEvent* event) {
   EnsureLoaded();
   Timer1_Tick();  // the bars as they stand now, not as they stood when last shown
+  if (!steps_shown_) ShowSteps();  // steps measured while hidden
   QWidget::showEvent(event);
 }
 
@@ -86,37 +100,42 @@ void FlyPID::servo_mid() {
   station_.sender.SendLogged(link::ServoMidCommand(), QStringLiteral("记录舵机中立位"));
 }
 
-void FlyPID::Send_readPID(std::uint8_t n) {
-  station_.sender.Send(link::ReadPidCommand(n));
+bool FlyPID::Send_readPID(std::uint8_t n) {
+  return station_.sender.Send(link::ReadPidCommand(n));
 }
 
 void FlyPID::Send_seePID(std::uint8_t n) {
   station_.sender.Send(link::SelectPidCommand(n));
 }
 
-void FlyPID::Send_writePID(std::uint8_t loop) {
-  if (loop < 1 || loop > kLoops || !station_.sender.PortOpenForCommand()) return;
+bool FlyPID::Send_writePID(std::uint8_t loop) {
+  if (loop < 1 || loop > kLoops || !station_.sender.PortOpenForCommand()) return false;
   const auto p = GainToWrite(loop, 0);
   const auto i = GainToWrite(loop, 1);
   const auto d = GainToWrite(loop, 2);
   if (!p || !i || !d) {
     // An infinite gain would reach the flight controller as a real command; refuse the loop.
-    station_.log.Post(QString::fromUtf8(kLoopNames[loop - 1]) +
+    station_.log.Post(LoopName(loop) +
                          QStringLiteral(" 参数超出范围,未发送"));
-    return;
+    return false;
   }
-  station_.sender.Send(link::WritePidCommand(loop, *p, *i, *d));
+  return station_.sender.Send(link::WritePidCommand(loop, *p, *i, *d));
+}
+
+QLineEdit* FlyPID::Box(int loop, int box) const {
+  const LoopControls& c = Loop(loop);
+  return std::array{c.p, c.i, c.d}[static_cast<std::size_t>(box)];
 }
 
 std::optional<float> FlyPID::GainToWrite(int loop, int box) const {
-  const LoopControls& c = Loop(loop);
-  const QLineEdit* edit = std::array{c.p, c.i, c.d}[static_cast<std::size_t>(box)];
-  const ReadGain& read = read_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)];
-  if (read.current && edit->text() == read.shown) {
-    if (!std::isfinite(read.value)) return std::nullopt;
-    return read.value;
+  const BoxGain& exact =
+      box_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)];
+  const QString text = Box(loop, box)->text();
+  if (exact.exact && text == exact.shown) {
+    if (!std::isfinite(exact.value)) return std::nullopt;
+    return exact.value;
   }
-  return link::PidGainFromText(edit->text().toStdString());
+  return link::PidGainFromText(text.toStdString());
 }
 
 // ---- Decoded frames
@@ -124,8 +143,17 @@ std::optional<float> FlyPID::GainToWrite(int loop, int box) const {
 void FlyPID::Decode_Track(const link::TrackReport& report) {
   EnsureLoaded();
   // Called while the frame's signals run: whether the samples stopped in between is known.
-  if (station_.session.frame_after_gap()) iPlotX1->BreakAll();
+  if (station_.session.frame_after_gap()) {
+    iPlotX1->BreakAll();
+    steps_.Reset();  // a step is not measured across a gap
+  }
   iPlotX1->AppendRow(0, {report.target, report.current, report.output});  // one time stamp
+  // Stamped as the plot stamped the row, so the marks sit on the curves' steps.
+  const double time = iPlotX1->newest_time();
+  if (std::exchange(steps_settle_, false)) steps_from_ = time + kSelectSettleS;
+  if (time >= steps_from_) {
+    if (const auto step = steps_.Add(time, report.target, report.current)) StepReported(*step);
+  }
   Label42->setText(QStringLiteral("目标值：") + Fixed(report.target, 2));
   Label43->setText(QStringLiteral("当前值：") + Fixed(report.current, 2));
   Label44->setText(QStringLiteral("控制量：") + Fixed(report.output, 2));
@@ -135,15 +163,21 @@ void FlyPID::Decode_Track(const link::TrackReport& report) {
 void FlyPID::Decode_PID(const link::PidReport& report) {
   if (report.loop < 1 || report.loop > kLoops) return;
   EnsureLoaded();
-  const LoopControls& c = Loop(report.loop);
-  const std::array<QLineEdit*, 3> boxes = {c.p, c.i, c.d};
+  const auto index = static_cast<std::size_t>(report.loop - 1);
   const std::array<float, 3> gains = {report.p, report.i, report.d};
-  for (std::size_t box = 0; box < boxes.size(); ++box) {
-    const QString shown = Fixed(gains[box], 3);
-    boxes[box]->setText(shown);
-    read_gains_[static_cast<std::size_t>(report.loop - 1)][box] = {shown, gains[box], true};
+  for (int box = 0; box < 3; ++box) {
+    const QString shown = Fixed(gains[static_cast<std::size_t>(box)], 3);
+    Box(report.loop, box)->setText(shown);
+    box_gains_[index][static_cast<std::size_t>(box)] = {shown, gains[static_cast<std::size_t>(box)],
+                                                        true};
+    MarkGain(report.loop, box, false);
   }
-  c.write->setEnabled(true);
+  read_gains_[index] = gains;
+  Loop(report.loop).write->setEnabled(true);
+  if (read_all_loop_ == report.loop) {
+    read_all_answered_[index] = true;
+    ReadAllNext();
+  }
 }
 
 void FlyPID::Decode_GPS(const link::GpsReport& report) {
@@ -217,6 +251,11 @@ void FlyPID::Timer1_Tick() {
 }
 
 void FlyPID::Combo1_Click() {
+  // Another loop's samples are another signal: its steps are measured afresh.
+  if (Combo1->currentIndex() != steps_loop_) {
+    RestartSteps();
+    steps_settle_ = true;
+  }
   // Index -1 (nothing selected) selects "loop 0", as the board's tools always have.
   Send_seePID(static_cast<std::uint8_t>(Combo1->currentIndex() + 1));
 }
@@ -257,13 +296,9 @@ void FlyPID::ConnectSignals() {
     connect(Loop(loop).read, &QPushButton::clicked, this, [this, loop] { ReadButton_Click(loop); });
     connect(Loop(loop).write, &QPushButton::clicked, this,
             [this, loop] { WriteButton_Click(loop); });
-    const LoopControls& c = Loop(loop);
     for (int box = 0; box < 3; ++box) {
-      connect(std::array{c.p, c.i, c.d}[static_cast<std::size_t>(box)], &QLineEdit::textEdited,
-              this, [this, loop, box] {
-                read_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)]
-                    .current = false;
-              });
+      connect(Box(loop, box), &QLineEdit::textEdited, this,
+              [this, loop, box] { GainEdited(loop, box); });
     }
   }
   connect(Command12, &QPushButton::clicked, this, &FlyPID::Command12_Click);

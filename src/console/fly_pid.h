@@ -12,7 +12,8 @@
 //  - The PWM frames go to the station's ConsoleChannels record and never load the window;
 //    Timer1 copies that record onto the bars while the window is loaded.
 //  - Every command goes through the station's command sender: the whole frame if the port is
-//    open, then the TXD lamp; with the port closed nothing at all. Only servo_mid logs.
+//    open, then the TXD lamp; with the port closed nothing at all. Only servo_mid logs its
+//    command; "全部读取" and "全部写入" log what they did.
 //  - The loop selector sends the select frame when the user picks a loop from its list (also
 //    the same one again) or confirms an exactly typed loop name with Enter; typing alone
 //    sends nothing.
@@ -22,7 +23,31 @@
 //  - The boxes show gains read back with three decimals, but a box the user has not edited
 //    since the read (still showing the text the read put there) writes the exact value read,
 //    so writing a loop back unchanged never rounds a small gain away. An edited box writes
-//    what it shows.
+//    what it shows. A box filled by "载入参数…" likewise writes the exact value of the file.
+//
+// Tuning helpers (fly_pid_tuning.cpp):
+//  - "全部读取" reads loops 1..5 in turn: one read command, then the next once that loop's PID
+//    frame came or Timer2 (500 ms) ran out; the log then says which loops answered and which
+//    did not. With the port closed it sends nothing (the sender says so, as for every
+//    command). A press while a round is running is ignored: the round goes on. A command that
+//    cannot go out in the middle (the port closed meanwhile, a replay) ends the round, and the
+//    log says which loops were left unread.
+//  - "全部写入" writes, through each loop's own write (Send_writePID), every loop read before
+//    whose boxes are not as read (edited, or loaded with another value); the log says which
+//    loops were written and why the others were not (unchanged, never read, refused).
+//  - "保存参数…" writes the five loops' gains (the exact ones behind unedited boxes, else the
+//    box's number; a box that is not a number refuses the save) with the date, the port and
+//    its line and a note into a gain-set file (tuning/gain_set.h). "载入参数…" fills the boxes
+//    from such a file and sends nothing; a box whose gain differs from the loop's last read
+//    (or whose loop was never read) gets a light yellow background until it equals the read
+//    gain again or the loop is read. Both log their outcome; a refused file with its reason.
+//  - Step response: the tracking samples, stamped by the plot's clock, feed a
+//    tuning::StepAnalyzer with the threshold of Spin1 ("阶跃阈值"). Each reported step is
+//    marked on the plot; its figures go to the panel's labels and the table of the last ten
+//    (newest first), while the window is visible, else when it is shown next. Picking another
+//    loop, changing the threshold or a gap in the samples starts the detection afresh; the
+//    first two also forget the steps shown. After another loop is picked, the samples of the
+//    first 0.25 s are not analysed (the old loop's may still be arriving).
 //
 // Controls keep their window names and are public so Forms and the tests can reach them; the
 // handlers are public for the same reason and are what the signals call.
@@ -32,19 +57,28 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 
 #include "link/reports.h"
 #include "platform/timer.h"
 #include "station/station.h"
+#include "tuning/step_response.h"
 #include "widgets/readout_label.h"
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
+
+namespace tarvel::platform {
+class FileChooser;
+}
 
 namespace tarvel::widgets {
 class LedBar;
@@ -63,11 +97,21 @@ class FlyPID : public QWidget {
   // Number of control loops: 1 roll, 2 pitch, 3 yaw, 4 altitude, 5 angle balance.
   static constexpr int kLoops = 5;
 
+  // How long "全部读取" waits for each loop's answer.
+  static constexpr int kReadAllWaitMs = 500;
+  // "横滚PID" .. "角度平衡PID" for loops 1..5.
+  static QString LoopName(int loop);
+
   // `station` is what the windows share and outlives the console; `plot_clock` stamps the
-  // tracking plot (empty: steady clock).
+  // tracking plot (empty: steady clock); `files` asks for the gain-set files (null: the
+  // desktop's dialogs), and must outlive the console.
   explicit FlyPID(station::Station& station, std::function<double()> plot_clock = {},
-                  QWidget* parent = nullptr);
+                  platform::FileChooser* files = nullptr, QWidget* parent = nullptr);
   ~FlyPID() override;
+
+  // Asks for the note of a gain set being saved (title, question); no answer: cancelled.
+  // Unset: the desktop's input dialog.
+  std::function<std::optional<QString>(const QString&, const QString&)> ask_note;
 
   // The loop (Combo1's index: 0 roll .. 3 altitude) the load step selects; the first unless set
   // before the load. An index out of range is ignored.
@@ -78,9 +122,10 @@ class FlyPID : public QWidget {
 
   // --- Commands to the board: silent while the port is closed.
   void servo_mid();                       // record the receiver values as servo neutral
-  void Send_readPID(std::uint8_t n);      // ask for the gains of loop n
+  // Each returns whether its frame went out.
+  bool Send_readPID(std::uint8_t n);      // ask for the gains of loop n
   void Send_seePID(std::uint8_t n);       // select loop n for the tracking samples
-  void Send_writePID(std::uint8_t loop);  // the gains of `loop` from its three boxes
+  bool Send_writePID(std::uint8_t loop);  // the gains of `loop` from its three boxes
 
   // --- Decoded frames for the widgets; each loads the window first.
   void Decode_Track(const link::TrackReport& report);
@@ -105,6 +150,21 @@ class FlyPID : public QWidget {
   void Command12_Click();            // "记录中立值": asks for confirmation in servomid
   void Command7_Click();             // "跟踪最新"
   void Check2_Click();               // show or hide the control-output trace
+  void Command13_Click();            // "全部读取"
+  void Timer2_Tick();                // "全部读取": the loop asked did not answer in time
+  void Command14_Click();            // "全部写入"
+  void Command15_Click();            // "保存参数…"
+  void Command16_Click();            // "载入参数…"
+  // "载入参数…" without the dialog: fills the boxes from the gain-set file at `path`.
+  void LoadGainSet(const QString& path);
+  void Spin1_Changed();              // the step threshold: detection starts afresh
+
+  // Whether box 0 (P), 1 (I) or 2 (D) of `loop` (1..5) is coloured as differing from the
+  // board's gains.
+  bool gain_marked(int loop, int box) const;
+  // Whether "全部读取" is waiting for an answer.
+  bool reading_all() const { return read_all_loop_ != 0; }
+  const tuning::StepAnalyzer& step_analyzer() const { return steps_; }
 
   // --- Controls
   QGroupBox* Frame_in;                                                // "PWM输入"
@@ -142,6 +202,18 @@ class FlyPID : public QWidget {
   QLabel* Label42;             // "目标值："
   QLabel* Label43;             // "当前值："
   QLabel* Label44;             // "控制量："
+  QPushButton* Command13;      // "全部读取": the five loops' gains in turn
+  QPushButton* Command14;      // "全部写入": every loop changed since its read
+  QPushButton* Command15;      // "保存参数…": the five loops' gains into a file
+  QPushButton* Command16;      // "载入参数…": the boxes from a file, nothing sent
+
+  QGroupBox* Frame_step;       // "阶跃响应", beside the tracking plot
+  QDoubleSpinBox* Spin1;       // "阶跃阈值": the smallest change of the target that is a step
+  QLabel* Label65;             // rise time of the last step
+  QLabel* Label66;             // overshoot
+  QLabel* Label67;             // settling time, or "未稳定"
+  QLabel* Label68;             // steady-state error
+  QTableWidget* Grid1;         // the last ten steps, newest first
 
   QGroupBox* Frame_gps;            // "GPS位置"
   widgets::RoundLed* iLedRoundX1;  // toggles with every GPS frame
@@ -170,6 +242,7 @@ class FlyPID : public QWidget {
 
   servomid* servo_dialog = nullptr;  // servo-neutral confirmation, made on first use
   platform::Timer Timer1{20};        // PWM bars and labels, while loaded
+  platform::Timer Timer2{kReadAllWaitMs};  // "全部读取": the wait for one loop's answer
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -182,20 +255,53 @@ class FlyPID : public QWidget {
 
   void BuildControls(std::function<double()> plot_clock);
   void ConnectSignals();
+  void ConnectTuning();
   const LoopControls& Loop(int loop) const { return loops_[loop - 1]; }
+  QLineEdit* Box(int loop, int box) const;
   // The gain box 0 (P), 1 (I) or 2 (D) of `loop` would write; empty when it cannot be sent.
   std::optional<float> GainToWrite(int loop, int box) const;
+  // Whether the box still shows the exact gain the loop's last read put there.
+  bool BoxAsRead(int loop, int box) const;
+  // Colours the box as differing from the board's gains, or not.
+  void MarkGain(int loop, int box, bool marked);
+  // The user typed in a box.
+  void GainEdited(int loop, int box);
+  // "全部读取": asks the next loop, or ends the round with its report.
+  void ReadAllNext();
+  void EndReadAll(bool complete);
+  // A step the analyzer reported: its mark, and the panel when it can be seen.
+  void StepReported(const tuning::StepFigures& figures);
+  void ShowSteps();
+  // Forgets the steps and starts the detection afresh with Spin1's threshold.
+  void RestartSteps();
 
-  // What the last read of a loop put into a gain box: the text shown and the exact gain.
-  struct ReadGain {
-    QString shown;
-    float value = 0;
-    bool current = false;  // read, and not edited by the user since
+  // The exact gain behind a box's text, put there by a read or a load.
+  struct BoxGain {
+    QString shown;       // the text the read or load put into the box
+    float value = 0;     // the gain it stands for
+    bool exact = false;  // put there, and not edited by the user since
   };
 
   station::Station& station_;
+  platform::FileChooser* files_;
+  std::unique_ptr<platform::FileChooser> own_files_;
   std::array<LoopControls, kLoops> loops_{};
-  std::array<std::array<ReadGain, 3>, kLoops> read_gains_{};
+  std::array<std::array<BoxGain, 3>, kLoops> box_gains_{};
+  // The gains the board sent at each loop's last read.
+  std::array<std::optional<std::array<float, 3>>, kLoops> read_gains_{};
+  std::array<std::array<bool, 3>, kLoops> gain_marks_{};  // boxes coloured as differing
+  // "全部读取": the loop asked (0: no round running) and which loops answered.
+  int read_all_loop_ = 0;
+  std::array<bool, kLoops> read_all_answered_{};
+  // Step responses of the tracked loop.
+  tuning::StepAnalyzer steps_;
+  int steps_loop_ = -1;        // Combo1's index the analysis is of
+  bool steps_shown_ = true;    // the panel shows the analyzer's steps
+  // After another loop is picked, samples of the old one may still be on the line: the
+  // analysis takes the samples from kSelectSettleS after the first one that follows.
+  static constexpr double kSelectSettleS = 0.25;
+  bool steps_settle_ = false;  // the next sample starts that wait
+  double steps_from_ = -std::numeric_limits<double>::infinity();  // plot time
   // The bars and value labels Timer1 writes, in channel order.
   std::array<widgets::LedBar*, 6> in_bars_{};
   std::array<QLabel*, 6> in_values_{};

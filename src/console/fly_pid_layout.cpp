@@ -3,15 +3,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "console/fly_pid.h"
 #include "station/maker_addresses.h"
+#include "tuning/step_response.h"
 #include "widgets/led_bar.h"
 #include "widgets/placement.h"
 #include "widgets/round_led.h"
@@ -176,10 +180,43 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
     l->setFont(f);
   }
 
-  // ---- Lower row: the tracking plot.
+  // All five loops at once, and gain-set files: right of the tracking read-outs.
+  Command13 = Place(new QPushButton(QStringLiteral("全部读取"), tracking), 254, 60, 88, 28);
+  Command14 = Place(new QPushButton(QStringLiteral("全部写入"), tracking), 348, 60, 88, 28);
+  Command15 = Place(new QPushButton(QStringLiteral("保存参数…"), tracking), 254, 100, 88, 28);
+  Command16 = Place(new QPushButton(QStringLiteral("载入参数…"), tracking), 348, 100, 88, 28);
+  Command13->setToolTip(QStringLiteral("依次读取五个回路的参数"));
+  Command14->setToolTip(QStringLiteral("写入读取后改动过的回路"));
+
+  // ---- Lower row: the tracking plot, and the step response beside it. A larger window gives
+  // the plot the extra width and both the extra height.
   iPlotX1 = Place(new widgets::WavePlot(TrackPlotOptions(std::move(plot_clock)), canvas), 10, 428,
-                  1180, 240);
+                  660, 240);
   canvas->Add(iPlotX1, {.grow_w = 1, .grow_h = 1});
+  Frame_step = MakeFrame(canvas, QStringLiteral("阶跃响应"), 678, 422, 512, 246);
+  canvas->Add(Frame_step, {.move_x = 1, .grow_h = 1});
+  MakeLabel(Frame_step, QStringLiteral("阶跃阈值"), 10, 26, 60, 24);
+  Spin1 = Place(new QDoubleSpinBox(Frame_step), 72, 26, 84, 24);
+  Spin1->setDecimals(2);
+  Spin1->setRange(0.01, 1000);
+  Spin1->setValue(tuning::StepConfig{}.threshold);
+  Spin1->setToolTip(QStringLiteral("目标值一次变化超过此值才算阶跃"));
+  Label65 = MakeLabel(Frame_step, QStringLiteral("上升时间: --"), 10, 64, 150, 24);
+  Label66 = MakeLabel(Frame_step, QStringLiteral("超调量: --"), 10, 94, 150, 24);
+  Label67 = MakeLabel(Frame_step, QStringLiteral("调节时间: --"), 10, 124, 150, 24);
+  Label68 = MakeLabel(Frame_step, QStringLiteral("稳态误差: --"), 10, 154, 150, 24);
+  Grid1 = Place(new QTableWidget(0, 5, Frame_step), 166, 20, 336, 216);
+  canvas->Add(Grid1, {.grow_h = 1});
+  Grid1->setHorizontalHeaderLabels({QStringLiteral("阶跃"), QStringLiteral("上升 s"),
+                                    QStringLiteral("超调 %"), QStringLiteral("调节 s"),
+                                    QStringLiteral("稳态误差")});
+  Grid1->verticalHeader()->hide();
+  Grid1->verticalHeader()->setDefaultSectionSize(18);
+  Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Grid1->setSelectionMode(QAbstractItemView::NoSelection);
+  Grid1->setFocusPolicy(Qt::NoFocus);
+  Grid1->setToolTip(QStringLiteral("最近十次阶跃，最新的在上"));
 }
 
 }  // namespace tarvel::console

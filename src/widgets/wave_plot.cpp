@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <utility>
@@ -40,6 +41,7 @@ const QColor kKeyBorder(150, 150, 150);
 const QColor kKeyHiddenText(140, 140, 140);
 const QColor kCursorLine(235, 235, 235);
 const QColor kCursorFill(40, 40, 40, 220);
+const QColor kMarkLine(200, 200, 255);
 
 const QString kTimeAxisLabel = QStringLiteral("时间 (s)");
 
@@ -167,6 +169,37 @@ class WaveCursor : public QCPLayerable {
   const WavePlot& owner_;
 };
 
+// The marks: thin dashed vertical lines at times of the plot's clock, drawn over the curves on
+// the main layer (no buffer of their own: they change only with the data).
+class WaveMarks : public QCPLayerable {
+ public:
+  explicit WaveMarks(QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("main")) {}
+
+  std::deque<double> times;  // in time order, as the plot's users add them
+
+  // Drops the marks before `time`.
+  void DropBefore(double time) {
+    while (!times.empty() && times.front() < time)
+      times.pop_front();
+  }
+
+ protected:
+  void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
+    painter->setAntialiasing(false);
+  }
+  void draw(QCPPainter* painter) override {
+    if (times.empty()) return;
+    const QCPRange window = mParentPlot->xAxis->range();
+    const QRect area = mParentPlot->axisRect()->rect();
+    painter->setPen(QPen(kMarkLine, 0, Qt::DashLine));
+    for (const double t : times) {
+      if (t < window.lower || t > window.upper) continue;
+      const double x = std::round(mParentPlot->xAxis->coordToPixel(t));
+      painter->drawLine(QLineF(x, area.top(), x, area.bottom()));
+    }
+  }
+};
+
 WavePlot::WavePlot(WavePlotOptions options, QWidget* parent)
     : QWidget(parent),
       plot_(new QCustomPlot(this)),
@@ -253,6 +286,7 @@ WavePlot::WavePlot(WavePlotOptions options, QWidget* parent)
   cursor_layer_ = plot_->layer(QStringLiteral("cursor"));
   cursor_layer_->setMode(QCPLayer::lmLogical);
   cursor_ = new WaveCursor(plot_, QStringLiteral("cursor"), *this);
+  marks_ = new WaveMarks(plot_);
   plain_ticker_ = plot_->xAxis->ticker();
   connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
     if (!cursor_enabled_) return;
@@ -671,8 +705,21 @@ void WavePlot::AppendAt(int channel, double value, double time) {
   data->add(QCPGraphData(time, value));
   if (data->constBegin()->key < time - retention_s_ * kRetentionSlack) {
     data->removeBefore(time - retention_s_);
+    marks_->DropBefore(time - retention_s_);
   }
   MarkDataDirty();
+}
+
+void WavePlot::AddMark(double time) {
+  if (!std::isfinite(time)) return;
+  marks_->times.push_back(time);
+  if (marks_->times.front() < time - retention_s_ * kRetentionSlack)
+    marks_->DropBefore(time - retention_s_);
+  MarkDataDirty();
+}
+
+int WavePlot::mark_count() const {
+  return static_cast<int>(marks_->times.size());
 }
 
 void WavePlot::Break(int first, int count) {

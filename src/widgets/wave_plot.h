@@ -41,6 +41,10 @@
 //    export the points in view (Ctrl+E), the time axis (T), the value cursor (C). Saving and
 //    exporting ask for a file through the file-name question set with SetSaveFileQuestion and
 //    report success or failure through message(); they are disabled while no question is set.
+//  - Marks: AddMark(time) draws a thin dashed vertical line across the curves at a time of the
+//    plot's clock (newest_time() is the stamp of the last point), kept as long as the points.
+//    Adding one only marks the plot dirty, like an append. The pictures drawn from the
+//    screen (PNG, PDF, print) show them; the SVG picture and the CSV export do not.
 
 #include <QColor>
 #include <QImage>
@@ -72,6 +76,7 @@ namespace tarvel::widgets {
 
 class WaveLegend;
 class WaveCursor;
+class WaveMarks;
 class RelativeTimeTicker;
 
 // What the plot asks when it saves a file; the caller answers with a path (empty: cancelled).
@@ -132,6 +137,15 @@ class WavePlot : public QWidget {
 
   // Points held for the channel (0 for an unknown channel).
   int point_count(int channel) const;
+
+  // The time stamp of the newest point (or break); before any, the clock's time at creation.
+  double newest_time() const { return newest_time_; }
+  // A dashed vertical line at `time` (a stamp of this plot's clock); a time that is not finite
+  // is ignored; marks are added in time order. Marks older than the retention are dropped with
+  // the points.
+  void AddMark(double time);
+  // Marks held.
+  int mark_count() const;
 
   // Whether the time axis follows the newest point.
   bool following() const { return following_; }
@@ -286,6 +300,7 @@ class WavePlot : public QWidget {
   QSharedPointer<RelativeTimeTicker> relative_ticker_;
   QCPLayer* cursor_layer_;
   WaveCursor* cursor_;
+  WaveMarks* marks_;
   QTimer cursor_timer_;
   bool cursor_stale_ = false;  // the mouse moved since the cursor was last drawn
   QMenu* menu_;

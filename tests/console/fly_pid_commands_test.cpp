@@ -255,6 +255,8 @@ TEST_F(FlyPidTest, EveryCommandIsSilentWhileThePortIsClosed) {
                                             [&] { w().Command2->click(); },
                                             [&] { w().Command5->click(); },
                                             [&] { w().Combo1->setCurrentIndex(2); },
+                                            [&] { w().Command13->click(); },  // 全部读取
+                                            [&] { w().Command14->click(); },  // 全部写入
                                             [&] {
                                               w().Command12->click();
                                               w().servo_dialog->Command1->click();

@@ -1,6 +1,6 @@
 #pragma once
 // A console on the test-double port with its own station; the sender's TXD lamp signal and log
-// lines are counted, and a plot clock the test moves by hand.
+// lines are counted, a plot clock the test moves by hand, and file dialogs answered by script.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "console/fly_pid.h"
 #include "support/fake_serial_port.h"
+#include "support/scripted_file_chooser.h"
 
 namespace tarvel::console {
 
@@ -32,7 +33,7 @@ class FlyPidTest : public ::testing::Test {
 
   // A new console on the same station (as after the close box).
   void MakeWindow() {
-    window_ = std::make_unique<FlyPID>(*station_, [this] { return now_; });
+    window_ = std::make_unique<FlyPID>(*station_, [this] { return now_; }, &files_);
   }
 
   station::ConsoleChannels& channels() { return station_->console_channels; }
@@ -55,6 +56,7 @@ class FlyPidTest : public ::testing::Test {
   int led_flashes_ = 0;
   QStringList log_;
   double now_ = 100.0;
+  test_support::ScriptedFileChooser files_;  // the console's file dialogs
   std::unique_ptr<FlyPID> window_;
 };
 

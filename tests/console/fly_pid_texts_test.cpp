@@ -1,6 +1,7 @@
 // Every fixed text of the console as it starts, and of its servo-neutral confirmation:
 // caption, group titles, channel read-outs, gain boxes, buttons (the write buttons disabled),
-// the loop selector's items, and the tracking plot's title, curves and background.
+// the loop selector's items, the tracking plot's title, curves and background, and the step
+// response panel.
 
 #include "console/servo_mid_dialog.h"
 #include "fly_pid_test_fixture.h"
@@ -119,11 +120,23 @@ TEST_F(FlyPidTest, ShowsItsFixedTexts) {
                                 "label: 当前值：",
                                 "button: ",
                                 "label: 控制量：",
+                                "button: 全部读取",
+                                "button: 全部写入",
+                                "button: 保存参数…",
+                                "button: 载入参数…",
                                 "plot title: PID",
                                 "curve: Target #ff4040",
                                 "curve: Current #00c800",
                                 "curve: PID #ffd700",
-                                "plot background: #545454"};
+                                "plot background: #545454",
+                                "frame: 阶跃响应",
+                                "label: 阶跃阈值",
+                                "box: 1.00",
+                                "label: 上升时间: --",
+                                "label: 超调量: --",
+                                "label: 调节时间: --",
+                                "label: 稳态误差: --",
+                                "button: "};  // the table's corner
   EXPECT_EQ(test_support::WindowTexts(w()), expected);
 }
 
