@@ -8,6 +8,7 @@
 
 #include "fileio/file_io.h"
 #include "format/system_error.h"
+#include "format/trim.h"
 
 namespace tarvel::tuning {
 namespace {
@@ -18,14 +19,6 @@ constexpr std::array<std::string_view, 5> kLoopNames = {"roll", "pitch", "yaw", 
                                                         "balance"};
 constexpr std::array<std::string_view, 3> kGainKeys = {"p", "i", "d"};
 constexpr std::array<std::string_view, 4> kTextKeys = {"version", "date", "port", "note"};
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 void AppendHex(std::string& out, unsigned char c) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -151,13 +144,13 @@ std::optional<GainSet> ParseGainSet(std::string_view text, std::string* problem)
     const std::string_view raw = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
     ++line_number;
-    const std::string_view line = Trim(raw);
+    const std::string_view line = format::TrimBlanks(raw);
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     const std::string where = LineRef(line_number);
 
     if (line.front() == '[') {
       if (line.back() != ']') return fail(where + "节名缺少 ]");
-      const std::string_view name = Trim(line.substr(1, line.size() - 2));
+      const std::string_view name = format::TrimBlanks(line.substr(1, line.size() - 2));
       if (header_lines == 0) {
         if (name != kHeaderSection) return fail(where + not_a_set);
         section = -1;
@@ -178,15 +171,15 @@ std::optional<GainSet> ParseGainSet(std::string_view text, std::string* problem)
     const std::size_t eq = line.find('=');
     if (header_lines < 2) {
       if (header_lines == 0 || eq == std::string_view::npos ||
-          Trim(line.substr(0, eq)) != "format" || Trim(line.substr(eq + 1)) != kFormat)
+          format::TrimBlanks(line.substr(0, eq)) != "format" || format::TrimBlanks(line.substr(eq + 1)) != kFormat)
         return fail(where + not_a_set);
       ++header_lines;
       format_seen = true;
       continue;
     }
     if (eq == std::string_view::npos) return fail(where + "不是“键 = 值”");
-    const std::string_view key = Trim(line.substr(0, eq));
-    const std::string_view value = Trim(line.substr(eq + 1));
+    const std::string_view key = format::TrimBlanks(line.substr(0, eq));
+    const std::string_view value = format::TrimBlanks(line.substr(eq + 1));
     const std::string section_name =
         "[" +
         std::string(section < 0 ? kHeaderSection : kLoopNames[static_cast<std::size_t>(section)]) +
