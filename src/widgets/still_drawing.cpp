@@ -8,6 +8,8 @@ namespace {
 
 std::uint64_t g_generation = 1;
 
+constexpr const char* kPaintsNothing = "tarvel_paints_nothing";
+
 // A widget that paints nothing of its own and has no background Qt fills for it.
 bool PaintsNothing(const QWidget& w) {
   if (w.testAttribute(Qt::WA_StyledBackground) || w.graphicsEffect() != nullptr) return false;
@@ -18,7 +20,8 @@ bool PaintsNothing(const QWidget& w) {
     return plain && !w.autoFillBackground() && !w.testAttribute(Qt::WA_TranslucentBackground) &&
            !w.testAttribute(Qt::WA_NoSystemBackground);
   }
-  return w.metaObject() == &QWidget::staticMetaObject && !w.autoFillBackground();
+  return (w.metaObject() == &QWidget::staticMetaObject || w.property(kPaintsNothing).toBool()) &&
+         !w.autoFillBackground();
 }
 
 // Whether a sibling painted before `w` (lower in the stacking order) overlaps it.
@@ -79,6 +82,10 @@ bool PaintBehind(const QWidget& widget, QPainter& painter) {
   }
   painter.restore();
   return done;
+}
+
+void MarkPaintsNothing(QWidget& container) {
+  container.setProperty(kPaintsNothing, true);
 }
 
 void KeepOpaque(QWidget& widget, bool opaque) {

@@ -43,6 +43,11 @@ bool CanPaintBehind(const QWidget& widget);
 // reproduced (see above).
 bool PaintBehind(const QWidget& widget, QPainter& painter);
 
+// Tells PaintBehind that `container` (a widget of a class of its own, such as a scroll area or
+// the canvas inside it) paints nothing itself, as a plain QWidget without a filled background
+// does, so the still drawings inside it can still paint what lies behind them.
+void MarkPaintsNothing(QWidget& container);
+
 // Keeps Qt::WA_OpaquePaintEvent of `widget` in step with whether its last paint was opaque
 // (PaintCache::PaintOpaque). When it stops being opaque, Qt painted nothing behind that paint,
 // so the widget asks for a full repaint.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "widgets/still_drawing.h"
+
 namespace tarvel::widgets {
 
 QRect StretchedGeometry(const QRect& design, const Stretch& stretch, QSize extra) {
@@ -49,6 +51,13 @@ QScrollArea* ScrollingCanvas(StretchCanvas* canvas, QWidget* parent) {
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);  // the canvas follows the area, down to its minimum size
   area->setWidget(canvas);
+  // The window paints its background once; the area and the canvas paint nothing, so the
+  // panels and read-outs on the canvas still draw what lies behind them themselves and a
+  // changed read-out repaints alone (still_drawing.h).
+  area->viewport()->setAutoFillBackground(false);
+  canvas->setAutoFillBackground(false);
+  MarkPaintsNothing(*area);
+  MarkPaintsNothing(*canvas);
   return area;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPalette>
+#include <QScrollArea>
 #include <algorithm>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "widgets/pixels.h"
 #include "widgets/placement.h"
 #include "widgets/rect_led.h"
+#include "widgets/stretch_canvas.h"
 #include "widgets/thermometer.h"
 
 namespace tarvel::widgets {
@@ -34,9 +36,9 @@ struct Scene {
   // widget stays transparent and Qt paints all layers (the picture to match).
   explicit Scene(bool transparent) {
     window->setAutoFillBackground(transparent);
-    auto* central = new QWidget(window.get());
-    central->setFixedSize(420, 320);
-    window->setCentralWidget(central);
+    // As in the station's windows: a canvas in a scroll area.
+    auto* central = new StretchCanvas(QSize(420, 320));
+    window->setCentralWidget(ScrollingCanvas(central, window.get()));
     panel = Place(new Panel(QStringLiteral("面板"), central), 6, 4, 400, 300);
     frame = MakeFrame(panel, QStringLiteral("加速度"), 10, 30, 220, 160);
     framed_label = MakeLabel(frame, QStringLiteral(" AX:-3184"), 10, 24, 110);
