@@ -12,6 +12,10 @@ namespace {
 constexpr Nanos kShortWindow = kNanosPerSecond;
 constexpr Nanos kLongWindow = 10 * kNanosPerSecond;
 constexpr double kStalePeriods = 3;
+// A pause shorter than this is how drivers deliver a fast stream (a USB serial adapter gathers
+// bytes for 16 ms and more, a busy event loop reads late), not a TYPE gone quiet: at 1,000
+// frames a second three periods are 3 ms, and every delivery would start a gap.
+constexpr double kMinStaleNs = 100e6;
 
 double Seconds(double nanos) {
   return nanos / static_cast<double>(kNanosPerSecond);
@@ -36,9 +40,10 @@ double Percentile99(std::vector<double>& v) {
   return *at;
 }
 
-// The staleness rule: quiet for longer than three median periods (a period must be known).
+// The staleness rule: quiet for longer than three median periods (a period must be known) and
+// than 100 ms.
 bool Stale(double since_last, double period) {
-  return period > 0 && since_last > kStalePeriods * period;
+  return period > 0 && since_last > kStalePeriods * period && since_last > kMinStaleNs;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 //  - Per TYPE: rates over the last 1 s and 10 s before `now`; the inter-arrival period
 //    (median over the last 10 s) and its jitter (the absolute deviation of each interval from
 //    that median: median and 99th percentile); the time since the TYPE was last seen, stale
-//    when longer than three median periods. A TYPE that stopped has both rates at 0 within
+//    when longer than three median periods and than 100 ms (shorter pauses are how drivers
+//    deliver a fast stream). A TYPE that stopped has both rates at 0 within
 //    10 s.
 //  - Each good frame also tells whether it ends a quiet spell of its TYPE: whether the TYPE
 //    was stale just before the frame came, by the same rule as a snapshot, with the median
@@ -50,7 +51,7 @@ struct TypeHealth {
   double jitter_median_s = 0;  // median |interval - period_median_s| (last 10 s)
   double jitter_p99_s = 0;     // 99th percentile of the same
   double since_last_s = 0;     // seconds since the last frame of this TYPE
-  bool stale = false;          // since_last_s > 3 * period_median_s (needs a known period)
+  bool stale = false;  // since_last_s > 3 * period_median_s and > 0.1 s (needs a period)
 };
 
 struct LinkHealthSnapshot {

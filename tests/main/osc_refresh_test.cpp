@@ -185,9 +185,9 @@ class OscGapTest : public OscRefreshTest {
 
 TEST_F(OscGapTest, CurvesBreakWhereTheStreamWentQuietOrThePortClosed) {
   for (int i = 0; i < 20; ++i)
-    FramesAfter(20);
-  FramesAfter(55);  // under three periods: the same stream
-  FramesAfter(70);
+    FramesAfter(40);
+  FramesAfter(110);  // under three periods: the same stream
+  FramesAfter(130);
   station().session.ClosePort();
   port_.Open();
   FramesAfter(20);
@@ -210,7 +210,7 @@ TEST_F(OscGapTest, ReadOutsGreyWhileTheirFramesStopAndRecoverWithTheNextOne) {
     FramesAfter(20);
   osc_->Timer_status_Tick();
   EXPECT_FALSE(stale(osc_->Label19) || stale(osc_->Label7));
-  for (int i = 0; i < 5; ++i) {  // the attitude frames stop, the sensor frames go on
+  for (int i = 0; i < 6; ++i) {  // the attitude frames stop, the sensor frames go on
     now_ += 20 * station::Nanos{1'000'000};
     DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
     osc_->display_time_Tick();

@@ -118,11 +118,14 @@ TEST(LinkHealthTest, PeriodStatisticsCoverOnlyTheLastTenSeconds) {
 }
 
 TEST(LinkHealthTest, StaleAfterThreeMedianPeriods) {
-  for (const auto& [after_ms, stale] : {std::pair{59, false}, {60, false}, {61, true}}) {
-    const LinkHealthSnapshot s = Arrivals({{50, 20}}, after_ms * kMs);
+  for (const auto& [after_ms, stale] : {std::pair{119, false}, {120, false}, {121, true}}) {
+    const LinkHealthSnapshot s = Arrivals({{50, 40}}, after_ms * kMs);
     EXPECT_EQ(s.types[0].stale, stale) << after_ms << " ms";
     EXPECT_NEAR(s.types[0].since_last_s, after_ms / 1000.0, 1e-12);
   }
+  // At 1,000 frames a second a pause under 100 ms is how drivers deliver, not a quiet TYPE.
+  EXPECT_FALSE(Arrivals({{500, 1}}, 99 * kMs).types[0].stale);
+  EXPECT_TRUE(Arrivals({{500, 1}}, 101 * kMs).types[0].stale);
   // A TYPE seen once has no period and is never called stale.
   LinkHealth h;
   h.OnGoodFrame(0x12, 0);
@@ -244,7 +247,7 @@ namespace tarvel::station {
 namespace {
 
 // A frame ends a quiet spell when its TYPE had been stale just before it: quiet for more than
-// three median periods, the period following the stream within a second.
+// three median periods and 100 ms, the period following the stream within a second.
 TEST(LinkHealthTest, AFrameEndsAQuietSpellWhenItsTypeWasStaleBeforeIt) {
   struct Case {
     const char* what;
@@ -252,9 +255,10 @@ TEST(LinkHealthTest, AFrameEndsAQuietSpellWhenItsTypeWasStaleBeforeIt) {
     double last_gap_ms;
     bool ends;
   };
-  for (const Case& c : {Case{"under three periods", {{100, 20}}, 59, false},
-                        Case{"over three periods", {{100, 20}}, 61, true},
-                        Case{"the period became shorter", {{100, 100}, {300, 10}}, 40, true},
+  for (const Case& c : {Case{"under three periods", {{100, 40}}, 119, false},
+                        Case{"over three periods", {{100, 40}}, 121, true},
+                        Case{"under 100 ms", {{1000, 1}}, 99, false},
+                        Case{"the period became shorter", {{100, 300}, {100, 40}}, 130, true},
                         Case{"quiet for longer than the window", {{600, 20}}, 12'000, true},
                         Case{"no period yet", {{0, 0}}, 5'000, false}}) {
     SCOPED_TRACE(c.what);
