@@ -93,7 +93,9 @@ TEST_F(StationPtyTest, KilledSimulatorLeavesTheStationRunningWithThePortClosed) 
   EXPECT_TRUE(LastLine().contains("已断开")) << osc_->Text_msg->toPlainText().toStdString();
   osc_->Timer4_Tick();
   EXPECT_EQ(LastLine(), QStringLiteral(">  已关闭 ") + QString::fromStdString(device_) + " 端口");
-  // Turning the switch again just reports the failure: nothing hangs.
+  // Turning the switch again just reports the failure: nothing hangs. (The system takes the
+  // device's node away a moment after the simulator died; until then the reason would differ.)
+  ASSERT_TRUE(RunUntil([&] { return !std::filesystem::exists(device_); }));
   osc_->iSwitchLedX1_Switched();
   osc_->Timer4_Tick();
   EXPECT_FALSE(port_.IsOpen());
