@@ -128,8 +128,10 @@ void WindowMemory::PlaceBesideMain(QWidget& window, const QString& key) {
     return QRect(window.pos(), window.size().grownBy(margins));
   };
   QRect menu_bar;  // global
-  if (main_ && main_->isVisible() && main_->menuBar())
-    menu_bar = QRect(main_->menuBar()->mapToGlobal(QPoint(0, 0)), main_->menuBar()->size());
+  const auto* main_window = qobject_cast<const QMainWindow*>(main_.data());
+  if (main_window && main_window->isVisible() && main_window->menuBar())
+    menu_bar = QRect(main_window->menuBar()->mapToGlobal(QPoint(0, 0)),
+                     main_window->menuBar()->size());
 
   const QByteArray stored = settings_ && !key.isEmpty()
                                 ? settings_->value(GeometryKey(key)).toByteArray()

@@ -56,7 +56,9 @@ class WindowMemory final : public QObject {
   void Store(const Tracked& tracked);
 
   QSettings* settings_;
-  QPointer<QMainWindow> main_;
+  // The main window as a plain widget: it is compared with every window shown or hidden,
+  // also while it is being destroyed (when it is no QMainWindow any more).
+  QPointer<QWidget> main_;
   std::vector<Tracked> tracked_;
 };
 
