@@ -21,20 +21,24 @@ using tarvel::widgets::WavePlotOptions;
 constexpr int kChannels = 12;
 constexpr double kStep = 0.04;  // 25 points per second per channel
 
+// The twelve-channel plot of the main window's size, shown, its clock reading `now`.
+std::unique_ptr<WavePlot> ShownPlot(const double& now, double retention_s) {
+  WavePlotOptions options;
+  for (int c = 0; c < kChannels; ++c)
+    options.channels.push_back({QString("ch%1").arg(c), QColor::fromHsv(c * 30, 200, 255)});
+  options.clock = [&now] { return now; };
+  options.retention_s = retention_s;
+  auto plot = std::make_unique<WavePlot>(std::move(options));
+  plot->resize(808, 380);
+  plot->show();
+  return plot;
+}
+
 struct FedPlot {
   double now = 0;
   std::unique_ptr<WavePlot> plot;
 
-  FedPlot() {
-    WavePlotOptions options;
-    for (int c = 0; c < kChannels; ++c) {
-      options.channels.push_back({QString("ch%1").arg(c), QColor::fromHsv(c * 30, 200, 255)});
-    }
-    options.clock = [this] { return now; };
-    plot = std::make_unique<WavePlot>(std::move(options));
-    plot->resize(808, 380);
-    plot->show();
-  }
+  FedPlot() : plot(ShownPlot(now, WavePlotOptions{}.retention_s)) {}
   // One refresh tick: a point on every channel, 40 ms after the previous one.
   void Tick() {
     now += kStep;
@@ -109,16 +113,7 @@ struct FastPlot {
   double now = 0;
   std::unique_ptr<WavePlot> plot;
 
-  FastPlot() {
-    WavePlotOptions options;
-    for (int c = 0; c < kChannels; ++c) {
-      options.channels.push_back({QString("ch%1").arg(c), QColor::fromHsv(c * 30, 200, 255)});
-    }
-    options.clock = [this] { return now; };
-    options.retention_s = 20;
-    plot = std::make_unique<WavePlot>(std::move(options));
-    plot->resize(808, 380);
-    plot->show();
+  FastPlot() : plot(ShownPlot(now, 20)) {
     for (long i = 0; i < std::lround(8.64 / kFastStep); ++i)
       Row();
     plot->RedrawNow();
