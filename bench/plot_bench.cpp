@@ -52,7 +52,8 @@ struct FedPlot {
   }
 };
 
-// Full plot: 600 s retained on every channel, then one tick of new data and a real redraw.
+// Full plot: 600 s retained on every channel, then one tick of new data, a redraw and the
+// widget's paint.
 void BM_RedrawFullPlot(benchmark::State& state) {
   FedPlot fed;
   fed.FeedSeconds(600);
@@ -60,20 +61,22 @@ void BM_RedrawFullPlot(benchmark::State& state) {
   for (auto _ : state) {
     fed.Tick();
     fed.plot->RedrawNow();
+    QCoreApplication::processEvents();
   }
   state.counters["points_per_channel"] = fed.plot->point_count(0);
 }
 BENCHMARK(BM_RedrawFullPlot)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// Drawing alone, forced through to the widget.
-void BM_ReplotImmediate(benchmark::State& state) {
+// The widget's paint alone, as an expose asks for it.
+void BM_Repaint(benchmark::State& state) {
   FedPlot fed;
   fed.FeedSeconds(600);
   fed.plot->RedrawNow();
+  QCoreApplication::processEvents();  // shown on the display: a repaint paints
   for (auto _ : state)
-    fed.plot->plot()->replot(QCustomPlot::rpImmediateRefresh);
+    fed.plot->plot()->repaint();
 }
-BENCHMARK(BM_ReplotImmediate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
 
 // One append in steady state (retention trimming included).
 void BM_Append(benchmark::State& state) {
@@ -158,7 +161,7 @@ void BM_CursorRedraw(benchmark::State& state) {
 BENCHMARK(BM_CursorRedraw)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // A full redraw at 2,000 points a second (100 new rows a redraw at 20 redraws a second), with
-// the cursor off and shown (its layer is buffered only while it is shown).
+// the cursor off (drawn straight onto the widget) and shown (through buffers).
 void BM_RedrawFastPlot(benchmark::State& state) {
   FastPlot fast;
   fast.plot->SetCursorEnabled(state.range(0) != 0);

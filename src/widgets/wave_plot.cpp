@@ -96,6 +96,98 @@ plotexport::Series PointsOf(const QCPGraph* graph, const QCPRange& window, bool 
 
 }  // namespace
 
+// The plot widget, drawn more cheaply than the library draws it. The library draws every layer
+// into a buffer of the widget's size, cleared to transparent, then fills the widget with the
+// background and blends the buffer over it: four passes over every pixel at each redraw, which
+// on a plot filling a large screen cost more than the curves. Two ways instead:
+//  - Straight (the usual): a paint fills the background and draws the layers onto the window
+//    itself, one pass. The library's buffer, still drawn into by its own redraws (a drag, a
+//    zoom, a resize), is one pixel large.
+//  - Buffered, while a layer above (the value cursor's) is redrawn alone at every mouse move,
+//    which must not draw all the curves again: the buffer of the layers below is full size and
+//    cleared to the background instead of transparent, so showing it is a plain copy.
+// Pictures, exports and prints are drawn by the library without either.
+class WaveCanvas : public QCustomPlot {
+ public:
+  WaveCanvas(const QColor& background, QWidget* parent) : QCustomPlot(parent) {
+    setBackground(background);
+    // The library makes its first buffer only when it has none; those of buffered layers above
+    // stay its own, transparent.
+    auto* lower = new Lower(buffered_, viewport().size(), bufferDevicePixelRatio(), background);
+    mPaintBuffers.clear();
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(lower));
+  }
+
+  void SetBuffered(bool buffered) {
+    if (buffered == buffered_) return;
+    buffered_ = buffered;
+    static_cast<Lower*>(mPaintBuffers.first().data())->Reallocate();
+    // Straight, the buffers of layers above are not used either; the library makes them again
+    // at its next redraw if it wants them.
+    if (!buffered)
+      while (mPaintBuffers.size() > 1) mPaintBuffers.removeLast();
+  }
+
+  // The layout (axis rect, ticks) of the present ranges and size, as the next paint will have
+  // it; a paint lays out by itself.
+  void LayOut() { updateLayout(); }
+
+  // Everything drawn anew and shown at the next paint.
+  void Redraw() {
+    if (buffered_)
+      replot(rpQueuedRefresh);
+    else
+      update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    // On a screen of another pixel ratio: buffers and cached axis labels to match, as the
+    // library does. The buffers are drawn again by the next redraw; until then, straight.
+    if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF()))
+      setBufferDevicePixelRatio(devicePixelRatioF());
+    QCPPainter painter(this);
+    if (!painter.isActive()) return;
+    // Buffers not drawn since they were made or a layer changed hands are never shown.
+    if (buffered_ && !hasInvalidatedPaintBuffers()) {
+      for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : mPaintBuffers)
+        buffer->draw(&painter);
+      return;
+    }
+    painter.fillRect(viewport(), mBackgroundBrush);
+    draw(&painter);
+  }
+
+ private:
+  class Lower : public QCPPaintBufferPixmap {
+   public:
+    Lower(const bool& full, const QSize& size, double ratio, const QColor& background)
+        : QCPPaintBufferPixmap(size, ratio), full_(full), background_(background) {
+      Reallocate();
+    }
+    void Reallocate() { reallocateBuffer(); }
+    void clear(const QColor&) override { mBuffer.fill(background_); }
+
+   protected:
+    void reallocateBuffer() override {
+      QCPPaintBufferPixmap::reallocateBuffer();
+      setInvalidated();
+      if (!full_) mBuffer = QPixmap(1, 1);
+      mBuffer.fill(background_);  // a paint may come before the first redraw
+    }
+
+   private:
+    const bool& full_;
+    QColor background_;
+  };
+
+  bool buffered_ = false;
+};
+
+WaveCanvas& Canvas(QCustomPlot* plot) {
+  return *static_cast<WaveCanvas*>(plot);
+}
+
 // Ticks at round numbers of seconds before the newest point, labelled with them ("-4", "-2",
 // "0"): the library's ticker with its origin at the newest point, and labels relative to it.
 class RelativeTimeTicker : public QCPAxisTicker {
@@ -202,7 +294,7 @@ class WaveMarks : public QCPLayerable {
 
 WavePlot::WavePlot(WavePlotOptions options, QWidget* parent)
     : QWidget(parent),
-      plot_(new QCustomPlot(this)),
+      plot_(new WaveCanvas(kBackground, this)),
       clock_(options.clock ? std::move(options.clock) : std::function<double()>(SteadySeconds)),
       time_span_s_(std::isfinite(options.time_span_s) && options.time_span_s > 0
                        ? options.time_span_s
@@ -225,7 +317,6 @@ WavePlot::WavePlot(WavePlotOptions options, QWidget* parent)
   layout->addWidget(plot_, 1);
   layout->addWidget(legend_);
 
-  plot_->setBackground(kBackground);
   plot_->setNoAntialiasingOnDrag(true);
   // One polyline per curve: the cosmetic one-pixel stroke is faster than a line per segment.
   plot_->setPlottingHint(QCP::phFastPolylines, false);
@@ -415,6 +506,7 @@ void WavePlot::MoveCursor(double pixel_x) {
     // one full redraw, which draws the cursor too.
     cursor_->shown = true;
     cursor_layer_->setMode(QCPLayer::lmBuffered);
+    Canvas(plot_).SetBuffered(true);
     MarkDirty();
     return;
   }
@@ -431,6 +523,7 @@ void WavePlot::DrawCursorLayer() {
 void WavePlot::ShowCursorAt(double key) {
   if (!cursor_enabled_) return;
   const bool was_shown = cursor_->shown;
+  Canvas(plot_).LayOut();  // the pixel of the key as the next paint places it
   MoveCursor(plot_->xAxis->coordToPixel(key));
   if (was_shown) DrawCursorLayer();  // at once, whatever is due
 }
@@ -440,6 +533,7 @@ void WavePlot::HideCursor() {
   if (!cursor_->shown) return;
   cursor_->shown = false;
   cursor_layer_->setMode(QCPLayer::lmLogical);
+  Canvas(plot_).SetBuffered(false);
   MarkDirty();
 }
 
@@ -786,7 +880,7 @@ void WavePlot::RedrawNow() {
   dirty_ = false;
   cursor_stale_ = false;  // drawn with everything else
   if (!paused_) UpdateView();
-  plot_->replot(QCustomPlot::rpQueuedRefresh);
+  Canvas(plot_).Redraw();
   ++replot_count_;
 }
 

@@ -409,6 +409,33 @@ TEST_F(WavePlotTest, CursorShowsVisibleValuesAtOrBeforeItsTimeAndMovesWithoutAFu
   EXPECT_FALSE(plot->cursor_visible());
 }
 
+// The plot is put on screen in two ways: drawn straight, or through buffers while the cursor is
+// shown. Inside the axes (the texts are drawn alike but not to the pixel) both show what the
+// library draws itself, and a paint before the buffers are first drawn never shows them empty.
+TEST_F(WavePlotTest, ShowsTheSamePictureDrawnStraightOrThroughBuffers) {
+  auto plot = Make(3);
+  for (int step = 0; step < 200; ++step) {
+    now += 0.04;
+    plot->AppendRow(0, {std::sin(step * 0.1) * 50, std::cos(step * 0.07) * 30, step * 0.2});
+  }
+  plot->RedrawNow();
+  QRect curves = plot->plot()->axisRect()->rect().adjusted(1, 1, -1, -1);
+  const auto shown = [&](const QRect& part) {
+    return plot->plot()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(part);
+  };
+  const QImage library =
+      plot->plot()->toPixmap().toImage().convertToFormat(QImage::Format_RGB32).copy(curves);
+  EXPECT_EQ(shown(curves), library);
+
+  plot->SetCursorEnabled(true);
+  plot->ShowCursorAt(now - 2);  // right of the middle; its buffers are drawn by the next redraw
+  curves.setWidth(curves.width() / 2);
+  const QImage before_redraw = shown(curves);
+  plot->RedrawNow();
+  EXPECT_EQ(shown(curves), before_redraw);
+  EXPECT_EQ(before_redraw, library.copy(0, 0, curves.width(), curves.height()));
+}
+
 TEST_F(WavePlotTest, SvgIsWellFormedWithOnePolylinePerUnbrokenRun) {
   auto plot = Make(2, "a<b & \"c\"");
   plot->SetTimeAxisShown(true);
