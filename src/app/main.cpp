@@ -1,6 +1,7 @@
 // tarvel-station: the ground station program.
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QSettings>
@@ -68,6 +69,14 @@ int main(int argc, char** argv) {
   for (const int size : {16, 32, 48, 64, 128, 256})
     icon.addFile(QStringLiteral(":/icons/tarvel-station-%1.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
+  {
+    // The windows' texts are Chinese, Latin and digits, none of which needs OpenType shaping to
+    // be drawn right; without it a changed read-out is laid out for a fraction of the cost (the
+    // read-outs change up to 25 times a second). Scripts that need shaping still get it.
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    QApplication::setFont(font);
+  }
   // Qt's own texts (the file dialogs' buttons and columns) in Simplified Chinese like ours.
   QTranslator qt_texts;
   if (qt_texts.load(QStringLiteral("qtbase_zh_CN"),

@@ -25,9 +25,10 @@ void ReadoutLabel::SetStale(bool stale) {
 QFont ReadoutLabel::DrawnFont() const {
   constexpr int kSmallest = 5;  // pixels
   QFont drawn = font();
+  if (!shrink_to_fit_) return drawn;  // no measuring: most labels never shrink
   const qreal room = contentsRect().width() - 2 * margin();
   const qreal wide = QFontMetricsF(drawn).horizontalAdvance(text());
-  if (!shrink_to_fit_ || wide <= room) return drawn;
+  if (wide <= room) return drawn;
   // Glyphs do not scale exactly with the size: start from the size in proportion, step down.
   const int size = QFontInfo(drawn).pixelSize();
   for (int pixels = std::min(size - 1, static_cast<int>(size * room / wide));; --pixels) {
