@@ -60,26 +60,32 @@ void StaleReadouts::MarkFresh() {
 void ReadoutLabel::paintEvent(QPaintEvent* event) {
   // A background of its own (auto-fill, style sheet) is Qt's to paint: stay transparent then.
   const bool own_background = autoFillBackground() || testAttribute(Qt::WA_StyledBackground);
-  if (own_background) {
-    KeepOpaque(*this, false);
-  } else {
-    QPainter painter(this);
+  // A plain text without frame, indent or shortcut, the read-outs' case, is drawn here as QLabel
+  // draws it, with the painter that drew what lies behind: a second painter and the frame's
+  // drawing cost more than the text.
+  const bool plain = !own_background && textFormat() == Qt::PlainText && frameWidth() == 0 &&
+                     indent() <= 0 && buddy() == nullptr;
+  QPainter painter(this);
+  if (!own_background)
     KeepOpaque(*this, behind_.PaintOpaque(*this, painter, event->region(), [](QPainter&) {}));
-  }
+  else
+    KeepOpaque(*this, false);
   const QFont drawn = DrawnFont();
-  if (drawn == font() && !stale_) {
+  if (!plain && drawn == font() && !stale_) {
+    painter.end();
     QLabel::paintEvent(event);
     return;
   }
-  QPainter painter(this);
   painter.setFont(drawn);
   // Greyed as a disabled label's text is, without disabling the label.
   QPalette colours = palette();
   if (stale_)
     colours.setColor(foregroundRole(), colours.color(QPalette::Disabled, QPalette::WindowText));
+  const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  const int flags = QStyle::visualAlignment(direction, alignment()) |
+                    (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
   style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
-                        QStyle::visualAlignment(layoutDirection(), alignment()), colours,
-                        isEnabled(), text(), foregroundRole());
+                        flags, colours, isEnabled(), text(), foregroundRole());
 }
 
 }  // namespace tarvel::widgets

@@ -49,5 +49,31 @@ TEST(ReadoutLabel, DrawsAStaleTextGreyedAndALiveOneInItsOwnColour) {
   EXPECT_GT(test::CountNear(test::Render(label), text, 40), 15);
 }
 
+// A read-out draws its text itself; it must look exactly as QLabel draws it.
+TEST(ReadoutLabel, DrawsItsTextAsQLabelDoes) {
+  struct Case {
+    QString text;
+    Qt::Alignment alignment;
+    int margin;
+  };
+  const Case cases[] = {
+      {QStringLiteral("航向:-123.4"), Qt::AlignLeft | Qt::AlignVCenter, 0},
+      {QStringLiteral("100560Pa"), Qt::AlignRight | Qt::AlignVCenter, 2},
+      {QStringLiteral("AX: -0.332 g"), Qt::AlignCenter, 0},
+      {QStringLiteral("مرحبا 12"), Qt::AlignLeft | Qt::AlignTop, 1},  // right to left
+  };
+  for (const Case& c : cases) {
+    QLabel plain(c.text);
+    ReadoutLabel readout(c.text);
+    for (QLabel* label : {&plain, static_cast<QLabel*>(&readout)}) {
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(c.alignment);
+      label->setMargin(c.margin);
+      label->resize(150, 26);
+    }
+    EXPECT_EQ(test::Render(readout), test::Render(plain)) << c.text.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace tarvel::widgets
