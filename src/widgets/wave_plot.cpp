@@ -98,7 +98,7 @@ plotexport::Series PointsOf(const QCPGraph* graph, const QCPRange& window, bool 
 
 // The plot widget, drawn more cheaply than the library draws it. The library draws every layer
 // into a buffer of the widget's size, cleared to transparent, then fills the widget with the
-// background and blends the buffer over it: four passes over every pixel at each redraw, which
+// background and blends the buffer over it: three passes over every pixel at each redraw, which
 // on a plot filling a large screen cost more than the curves. Two ways instead:
 //  - Straight (the usual): a paint fills the background and draws the layers onto the window
 //    itself, one pass. The library's buffer, still drawn into by its own redraws (a drag, a
