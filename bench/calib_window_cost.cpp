@@ -50,9 +50,8 @@ double Run(const std::vector<QByteArray>& steps, bool shown, int* samples) {
   tarvel::test_support::FakeSerialPort port;
   port.Open();
   station::Station station(port);
-  test_support::ScriptedFileChooser files;
   test_support::ScriptedConfirmBox confirm;
-  calib::hmc5883_calib window(station, files, confirm);
+  calib::hmc5883_calib window(station, confirm);
   if (shown) window.show();
   QApplication::processEvents();
   const double start = CpuSeconds();

@@ -35,8 +35,9 @@
 #include "platform/replay_serial_port.h"
 #include "sim_stream.h"
 #include "station/station.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
-#include "support/scripted_file_chooser.h"
+#include "widgets/switch_led.h"
 
 namespace tarvel::bench {
 namespace {
@@ -243,11 +244,9 @@ void BM_ReplayDrift10x(benchmark::State& state) {
 BENCHMARK(BM_ReplayDrift10x)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayFastThroughStation(benchmark::State& state) {
-  test_support::ScriptedFileChooser files;
   platform::ReplaySerialPort replay;
   station::Station station(replay);
-  main_window::OSC osc(station, std::filesystem::temp_directory_path() / "tarvel_bench_OSC.ini",
-                       files);
+  main_window::OSC osc(station);
   station.FollowReplay(replay);
   std::int64_t frames = 0;
   QObject::connect(&station.session, &station::LinkSession::frameReceived, [&] { ++frames; });
@@ -261,7 +260,8 @@ void BM_ReplayFastThroughStation(benchmark::State& state) {
                      &QEventLoop::quit);
     const std::int64_t start = SteadyNs();
     if (!replay.IsOpen()) {
-      osc.iSwitchLedX1_Switched();  // the connect switch, as the user opens the replay
+      test_support::Control<widgets::SwitchLed>(osc, "iSwitchLedX1")
+          ->click();  // the connect switch, as the user opens the replay
     } else {
       replay.SeekTime(0);  // played to the end: again from the start
     }

@@ -7,8 +7,8 @@
 //    (core_pct), counting every thread of the process (the raster painter hands large fills to
 //    Qt's thread pool).
 
-#include <array>
 #include <benchmark/benchmark.h>
+#include <array>
 
 #include <QApplication>
 #include <ctime>
@@ -16,8 +16,9 @@
 
 #include "main/osc.h"
 #include "sim_stream.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
-#include "support/scripted_file_chooser.h"
+#include "widgets/switch_led.h"
 #include "widgets/wave_plot.h"
 
 namespace tarvel::bench {
@@ -29,15 +30,12 @@ double stream_clock = 0;  // the plot's clock: stream time, not wall time
 
 // The main window on the test-double port, with the station it shares.
 struct Rig {
-  test_support::ScriptedFileChooser files;
-  Rig()
-      : station(port),
-        osc(station, std::filesystem::temp_directory_path() / "tarvel_bench_OSC.ini", files,
-            [] { return stream_clock; }) {
-    osc.Timer_Getdata_Tick();
-    osc.iSwitchLedX1_Switched();
-    osc.Timer4_Tick();
-    osc.Timer1.SetEnabled(false);  // the benchmark drives every tick itself
+  Rig() : station(port), osc(station, nullptr, [] { return stream_clock; }) {
+    test_support::Tick(osc, "Timer_Getdata");
+    test_support::Control<widgets::SwitchLed>(osc, "iSwitchLedX1")->click();
+    test_support::Tick(station.port_control, "Timer4");
+    test_support::Control<platform::Timer>(osc, "Timer1")
+        ->SetEnabled(false);  // the benchmark drives every tick itself
   }
   void Deliver(const std::uint8_t* p, std::size_t n) {
     for (std::size_t off = 0; off < n; off += kChunk) {
@@ -90,9 +88,9 @@ void BM_IngestWithRefresh(benchmark::State& state) {
     std::array<double, 12> row;
     for (int c = 0; c < 12; ++c)
       row[static_cast<std::size_t>(c)] = (i % 200) - 100.0 + c;
-    rig.osc.PlotAppend(0, row);
+    test_support::Control<widgets::WavePlot>(rig.osc, "iPlotX1")->AppendRow(0, row);
   }
-  rig.osc.iPlotX1->RedrawNow();
+  test_support::Control<widgets::WavePlot>(rig.osc, "iPlotX1")->RedrawNow();
   QCoreApplication::processEvents();
 
   const double cpu_before = ProcessCpuSeconds();
@@ -104,9 +102,9 @@ void BM_IngestWithRefresh(benchmark::State& state) {
       begin = end;
       stream_clock += stream.step_ms / 1000.0;
       const int elapsed_ms = static_cast<int>((step + 1) * stream.step_ms);
-      if (elapsed_ms % 40 == 0) rig.osc.display_time_Tick();
+      if (elapsed_ms % 40 == 0) test_support::Tick(rig.osc, "display_time");
       if (elapsed_ms % 50 == 0) {
-        rig.osc.iPlotX1->RedrawNow();
+        test_support::Control<widgets::WavePlot>(rig.osc, "iPlotX1")->RedrawNow();
         QCoreApplication::processEvents();  // paints what changed
       }
     }

@@ -18,8 +18,9 @@
 #include "link/frame_receiver.h"
 #include "main/osc.h"
 #include "sim_stream.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
-#include "support/scripted_file_chooser.h"
+#include "widgets/switch_led.h"
 #include "widgets/wave_plot.h"
 
 namespace {
@@ -90,15 +91,12 @@ int main(int argc, char** argv) {
 
   tarvel::test_support::FakeSerialPort port;
   tarvel::station::Station station(port);
-  tarvel::test_support::ScriptedFileChooser files;
-  tarvel::main_window::OSC osc(station,
-                               std::filesystem::temp_directory_path() / "tarvel_soak_OSC.ini",
-                               files, [] { return stream_clock; });
+  tarvel::main_window::OSC osc(station, nullptr, [] { return stream_clock; });
   osc.show();
-  osc.Timer_Getdata_Tick();
-  osc.iSwitchLedX1_Switched();
-  osc.Timer4_Tick();
-  osc.Timer1.SetEnabled(false);
+  tarvel::test_support::Tick(osc, "Timer_Getdata");
+  tarvel::test_support::Control<tarvel::widgets::SwitchLed>(osc, "iSwitchLedX1")->click();
+  tarvel::test_support::Tick(station.port_control, "Timer4");
+  tarvel::test_support::Control<tarvel::platform::Timer>(osc, "Timer1")->SetEnabled(false);
   QCoreApplication::processEvents();
 
   const long rss_before = ResidentKiB();
@@ -121,9 +119,9 @@ int main(int argc, char** argv) {
     if (i >= total - window) last_rx += rx;
     begin = end;
     stream_clock += 1.0 / 2000;
-    if (i % 80 == 79) osc.display_time_Tick();
+    if (i % 80 == 79) tarvel::test_support::Tick(osc, "display_time");
     if (i % 100 == 99) {
-      osc.iPlotX1->RedrawNow();
+      tarvel::test_support::Control<tarvel::widgets::WavePlot>(osc, "iPlotX1")->RedrawNow();
       QCoreApplication::processEvents();
     }
   }

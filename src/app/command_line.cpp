@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "main/osc.h"
-#include "widgets/switch_led.h"
+#include "station/station.h"
 
 namespace tarvel::app {
 namespace {
@@ -118,22 +118,21 @@ QString VersionText() {
   return QStringLiteral("tarvel-station " TARVEL_VERSION "\n");
 }
 
-void ApplyCommandLine(main_window::OSC& osc, const CommandLine& options,
-                      std::function<void(const QString&)> replay) {
+void ApplyCommandLine(main_window::OSC& osc, station::Station& station,
+                      const CommandLine& options) {
   if (!options.port && !options.connect && options.replay.isEmpty()) return;
-  // Connected after the window's own handler, so it runs once startup_init has put the stored
-  // port on MSComm; single-shot, so a second tick could never turn the switch off again.
+  // Once startup_init has put the stored port in force; single-shot, so a second start-up
+  // could never turn the port off again.
   QObject::connect(
-      &osc.Timer_Getdata, &platform::Timer::tick, &osc,
-      [&osc, options, replay = std::move(replay)] {
+      &osc, &main_window::OSC::startedUp, &osc,
+      [&station, options] {
         if (options.port) {
-          osc.station.port.SetPort(*options.port);
-          osc.station.log.Post(QStringLiteral("本次运行使用命令行指定的端口: ") +
-                       QString::fromStdString(options.port->DisplayName()));
+          station.port.SetPort(*options.port);
+          station.log.Post(QStringLiteral("本次运行使用命令行指定的端口: ") +
+                           QString::fromStdString(options.port->DisplayName()));
         }
-        if (!options.replay.isEmpty() && replay) replay(options.replay);
-        // A click flips the lever with the port, as the user's own click would.
-        if (options.connect && !osc.station.port.IsOpen()) osc.iSwitchLedX1->click();
+        if (!options.replay.isEmpty()) station.replay.Open(options.replay);
+        if (options.connect && !station.port.IsOpen()) station.port_control.Switch();
       },
       Qt::SingleShotConnection);
 }

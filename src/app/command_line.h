@@ -23,6 +23,9 @@
 namespace tarvel::main_window {
 class OSC;
 }
+namespace tarvel::station {
+class Station;
+}
 
 namespace tarvel::app {
 
@@ -56,13 +59,11 @@ QString HelpText();
 // What --version prints: "tarvel-station 0.1.0", ending with a newline.
 QString VersionText();
 
-// Once the window's deferred start-up has read OSC.ini (its Timer_Getdata tick, once): puts the
-// --port choice on the window's port, says so in the log, hands a capture to `replay` (which
-// opens it as "回放原始数据" does), and for --connect operates the connect switch as a click
-// would (lever up, the switch's handler opens the port) unless the replay opened it already.
-// Call it after the window is made and before its start-up tick; options asking for none of
-// these change nothing.
-void ApplyCommandLine(main_window::OSC& osc, const CommandLine& options,
-                      std::function<void(const QString&)> replay = {});
+// Once the main window's deferred start-up has read OSC.ini (its startedUp, once): puts the
+// --port choice on the station's port, says so in the log, opens a capture as "回放原始数据"
+// does, and for --connect operates the connect switch (the station's port control) unless the
+// replay opened the port already. Call it after the window is made and before its start-up
+// tick; options asking for none of these change nothing.
+void ApplyCommandLine(main_window::OSC& osc, station::Station& station, const CommandLine& options);
 
 }  // namespace tarvel::app

@@ -1,10 +1,12 @@
 #pragma once
-// Forms owns the station and every window of the program, and is the one place that wires
-// windows to each other. The main window lives for the whole run; every other window follows
-// the FormSlot life (created on first use, hidden by its buttons, unloaded by its close box).
-// Reports of the link session that belong to a window that may not exist yet (the console's
-// frames, optical-flow samples) are connected here, so such a frame creates and loads its
-// window as it arrives.
+// Forms, the composition root: it owns the station and every window of the program and is the
+// one place that wires windows to the station and to each other. It holds no workflow of its
+// own (those are the station's session layer) and reaches into no window's controls. The main
+// window lives for the whole run; every other window follows the FormSlot life (created on
+// first use, hidden by its buttons, unloaded by its close box). Reports of the link session
+// that belong to a window that may not exist yet (the console's frames, optical-flow samples)
+// are connected here, so such a frame creates and loads its window as it arrives, and so are
+// the session's requests for a window (the record-kind chooser, the playback bars).
 
 #include <QString>
 
@@ -21,17 +23,12 @@ class QSettings;
 #include "platform/screen_pointer.h"
 #include "station/station.h"
 
-namespace tarvel::main_window {
-class OSC;
-}
+#include "main/osc.h"
 namespace tarvel::big3d {
 class big3D;
 }
 namespace tarvel::console {
 class FlyPID;
-}
-namespace tarvel::widgets {
-class WavePlot;
 }
 namespace tarvel::csvlog {
 class savewacth;
@@ -73,7 +70,7 @@ struct FormsServices {
   platform::ReplaySerialPort* replay = nullptr;
   std::function<void(bool)> use_replay;
   // Asks for a line of text (title, question, initial answer); empty: cancelled. Empty
-  // function: the desktop's input dialog.
+  // function: the desktop's input dialog. (The gain set's note, a raw file's line settings.)
   std::function<QString(const QString&, const QString&, const QString&)> ask_text;
   // The user's settings: window places and view choices remembered between runs. Null:
   // nothing is remembered (tests).
@@ -92,7 +89,6 @@ class Forms {
   Forms& operator=(const Forms&) = delete;
 
   station::Station& station() { return station_; }
-  platform::FileChooser& files() { return *files_; }
   platform::DeviceList& devices() { return *devices_; }
   main_window::OSC& osc();
   windows::about& about();
@@ -104,12 +100,6 @@ class Forms {
   settings::dataview_set& dataview_set();
   csvlog::PlaybackBar& playback_bar();
   csvlog::PlaybackBar* find_playback_bar() const { return playback_bar_.find(); }
-  // "回放原始数据": asks for a capture (or raw bytes and their line), makes it the port, opens
-  // it and shows its playback bar.
-  void OpenReplay();
-  // The same for `file` without the file dialog (a capture named on the command line); a file
-  // that cannot be used is reported in the message log as the menu's replay reports it.
-  void OpenReplayFile(const QString& file);
   csvlog::PlaybackBar& replay_bar();
   csvlog::PlaybackBar* find_replay_bar() const { return replay_bar_.find(); }
   big3d::big3D& big3D();
@@ -124,39 +114,30 @@ class Forms {
 
  private:
   void ConnectConsoleReports();
+  void ConnectSessions();
   std::unique_ptr<csvlog::PlaybackBar> MakePlaybackBar();
   std::unique_ptr<csvlog::PlaybackBar> MakeReplayBar();
-  void ConnectReplay();
-  void EndReplay();
-  // Confirming Dialog1: the start command, a fresh session, the calibration window shown.
-  void StartCalibration();
+  void Open(main_window::OSC::Window window);
   // A window just made, remembered under `key` (its place between runs).
   template <class W>
   std::unique_ptr<W> Remembered(std::unique_ptr<W> window, const char* key) {
     memory_.Track(*window, QLatin1String(key));
     return window;
   }
-  // The main window's and the console's view choices: restored and stored as they change.
-  void RememberPlotView(widgets::WavePlot& plot, const QString& group);
-  void RememberMainView();
-  void RememberConsoleView(console::FlyPID& console);
+  QString AskText(const QString& title, const QString& question, const QString& initial);
 
-  // The device list before the station: the station's reconnect looks at it until the end.
+  // The services before the station, which uses them until the end.
   std::unique_ptr<platform::DeviceList> own_devices_;
   platform::DeviceList* devices_;
-  station::Station station_;
   std::unique_ptr<platform::FileChooser> own_files_;
-  platform::FileChooser* files_;
   std::unique_ptr<platform::ConfirmBox> own_confirm_;
   platform::ConfirmBox* confirm_;
   std::unique_ptr<platform::ScreenPointer> own_pointer_;
   platform::ScreenPointer* pointer_;
-  std::filesystem::path ini_path_;
+  QSettings* user_settings_;
   std::filesystem::path model_file_;
-  platform::ReplaySerialPort* replay_;
-  std::function<void(bool)> use_replay_;
   std::function<QString(const QString&, const QString&, const QString&)> ask_text_;
-  bool replaying_ = false;
+  station::Station station_;
   WindowMemory memory_;
   std::unique_ptr<main_window::OSC> osc_;
   FormSlot<windows::about> about_;

@@ -102,8 +102,7 @@ int main(int argc, char** argv) {
   tarvel::app::Forms forms(port, tarvel::settings::OscIniPath(), {}, services);
   // The splash comes first and hands over to the main window, which it creates.
   auto* splash = new tarvel::windows::Start([&forms, &parsed] {
-    tarvel::app::ApplyCommandLine(forms.osc(), parsed.options,
-                                  [&forms](const QString& file) { forms.OpenReplayFile(file); });
+    tarvel::app::ApplyCommandLine(forms.osc(), forms.station(), parsed.options);
     forms.osc().show();
   });
   splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,13 +8,12 @@
 #include "calib/quality_texts.h"
 #include "link/commands.h"
 #include "magfit/sample_csv.h"
-#include "settings/program_places.h"
 #include "widgets/number_texts.h"
 
 namespace tarvel::calib {
 namespace {
 
-constexpr int kRefreshMs = 50;  // the extremes read-outs, once loaded
+constexpr int kRefreshMs = 50;                  // the extremes read-outs, once loaded
 constexpr std::size_t kAnalysedSamples = 4000;  // fitted at most, taken evenly through them
 
 QString Value(float v) {
@@ -23,9 +22,9 @@ QString Value(float v) {
 
 }  // namespace
 
-hmc5883_calib::hmc5883_calib(station::Station& station, platform::FileChooser& files,
-                             platform::ConfirmBox& confirm, QWidget* parent)
-    : QWidget(parent, Qt::Window), station_(station), files_(files), confirm_(confirm) {
+hmc5883_calib::hmc5883_calib(station::Station& station, platform::ConfirmBox& confirm,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), station_(station), confirm_(confirm) {
   BuildControls();
   ShowAnalysis();
   connect(Command1, &QPushButton::clicked, this, &hmc5883_calib::Command1_Click);
@@ -50,6 +49,11 @@ void hmc5883_calib::StartSession() {
   analysed_count_ = 0;
   analysis_ = {};
   ShowAnalysis();
+}
+
+void hmc5883_calib::Begin() {
+  station_.sender.SendLogged(link::MagBeginCommand(), QStringLiteral("开始磁标定"));
+  StartSession();
 }
 
 void hmc5883_calib::showEvent(QShowEvent* event) {
@@ -133,11 +137,13 @@ void hmc5883_calib::Command1_Click() {
 }
 
 void hmc5883_calib::Command2_Click() {
-  const QString path =
-      files_.SaveFileName({.title = QStringLiteral("保存磁力计样本"),
-                           .directory = settings::FileDialogFolder(),
-                           .default_suffix = QStringLiteral("csv"),
-                           .filter = QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)")});
+  const QString path = station_.dialogs.Save(session::FileKind::kMagSamples,
+                                             {QStringLiteral("保存磁力计样本"),
+                                              {},
+                                              QStringLiteral("csv"),
+                                              QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"),
+                                              {}},
+                                             QStringLiteral("mag_samples"));
   if (path.isEmpty()) return;
   const std::string text = magfit::SampleCsvText(samples_);
   QFile file(path);

@@ -28,7 +28,6 @@
 #include "magfit/analysis.h"
 #include "magfit/vec.h"
 #include "platform/confirm_box.h"
-#include "platform/file_chooser.h"
 #include "platform/timer.h"
 #include "station/station.h"
 
@@ -52,14 +51,17 @@ class hmc5883_calib : public QWidget {
   // The quality panel is brought up to date this often while the window is visible.
   static constexpr int kAnalysisMs = 500;
 
-  // `station`, `files` and `confirm` must outlive the window.
-  hmc5883_calib(station::Station& station, platform::FileChooser& files,
-                platform::ConfirmBox& confirm, QWidget* parent = nullptr);
+  // `station` (whose file dialogs ask where samples go) and `confirm` must outlive the window.
+  hmc5883_calib(station::Station& station, platform::ConfirmBox& confirm,
+                QWidget* parent = nullptr);
 
   void EnsureLoaded();  // the load step, once per life of the window
   bool loaded() const { return loaded_; }
   // A calibration starts: the samples of an earlier one are forgotten.
   void StartSession();
+  // The user confirmed a new calibration: the board is told to start ("开始磁标定"), and so
+  // does a fresh session here.
+  void Begin();
 
   void Timer1_Tick();     // the six extremes
   void Command1_Click();  // "保存标定"
@@ -106,7 +108,6 @@ class hmc5883_calib : public QWidget {
   void ShowAnalysis();
 
   station::Station& station_;
-  platform::FileChooser& files_;
   platform::ConfirmBox& confirm_;
   bool loaded_ = false;
   std::vector<magfit::Vec3> samples_;  // raw magnetometer counts

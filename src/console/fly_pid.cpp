@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QShowEvent>
 #include <array>
 #include <cmath>
@@ -16,7 +17,6 @@
 #include "console/servo_mid_dialog.h"
 #include "link/commands.h"
 #include "link/frame_types.h"
-#include "platform/file_chooser.h"
 #include "platform/serial_port.h"
 #include "widgets/led_bar.h"
 #include "widgets/number_texts.h"
@@ -41,16 +41,16 @@ constexpr std::array<std::uint8_t, 4> kStaleGroupTypes = {link::kTypeGps, link::
 
 }  // namespace
 
-FlyPID::FlyPID(station::Station& station, std::function<double()> plot_clock,
-               platform::FileChooser* files, QWidget* parent)
-    : QWidget(parent),
-      station_(station),
-      files_(files),
-      own_files_(files ? nullptr : std::make_unique<platform::DialogFileChooser>(this)) {
-  if (!files_) files_ = own_files_.get();
+FlyPID::FlyPID(station::Station& station, QSettings* view_memory,
+               std::function<double()> plot_clock, QWidget* parent)
+    : QWidget(parent), station_(station) {
   BuildControls(std::move(plot_clock));
   ConnectSignals();
   ConnectTuning();
+  RememberView(view_memory);
+  iPlotX1->SetSaveFileQuestion(station_.dialogs.Asker());
+  // The read-outs go stale by the station's once-a-second look at the link.
+  connect(&station_.ticker, &session::HealthTicker::checked, this, &FlyPID::JudgeStale);
   stale_groups_[kGpsGroup].Add({Label29, Label48, Label49, Label50, Label51, Label52});
   stale_groups_[kTargetGroup].Add({Label53, Label54, Label55, Label56, Label57, Label58});
   stale_groups_[kStatusGroup].Add({Label59, Label60, Label61, Label62, Label63, Label64});
@@ -70,8 +70,16 @@ QString FlyPID::LoopName(int loop) {
   return loop >= 1 && loop <= kLoops ? QString::fromUtf8(kLoopNames[loop - 1]) : QString();
 }
 
-void FlyPID::SetFirstLoop(int index) {
-  if (index >= 0 && index < Combo1->count()) first_loop_ = index;
+// The last loop chosen and the tracking plot's view choices, between runs.
+void FlyPID::RememberView(QSettings* memory) {
+  widgets::RememberPlotView(*iPlotX1, memory, QStringLiteral("console"));
+  if (!memory) return;
+  const QString key = QStringLiteral("console/loop");
+  bool ok = false;
+  const int loop = memory->value(key).toInt(&ok);
+  if (ok && loop >= 0 && loop < Combo1->count()) first_loop_ = loop;
+  connect(Combo1, &QComboBox::activated, this,
+          [memory, key](int index) { memory->setValue(key, index); });
 }
 
 void FlyPID::EnsureLoaded() {
@@ -89,7 +97,7 @@ void FlyPID::EnsureLoaded() {
 
 void FlyPID::showEvent(QShowEvent* event) {
   EnsureLoaded();
-  Timer1_Tick();  // the bars as they stand now, not as they stood when last shown
+  Timer1_Tick();                   // the bars as they stand now, not as they stood when last shown
   if (!steps_shown_) ShowSteps();  // steps measured while hidden
   QWidget::showEvent(event);
 }
@@ -115,8 +123,7 @@ bool FlyPID::Send_writePID(std::uint8_t loop) {
   const auto d = GainToWrite(loop, 2);
   if (!p || !i || !d) {
     // An infinite gain would reach the flight controller as a real command; refuse the loop.
-    station_.log.Post(LoopName(loop) +
-                         QStringLiteral(" 参数超出范围,未发送"));
+    station_.log.Post(LoopName(loop) + QStringLiteral(" 参数超出范围,未发送"));
     return false;
   }
   return station_.sender.Send(link::WritePidCommand(loop, *p, *i, *d));

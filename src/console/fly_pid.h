@@ -74,11 +74,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSettings;
 class QTableWidget;
-
-namespace tarvel::platform {
-class FileChooser;
-}
 
 namespace tarvel::widgets {
 class LedBar;
@@ -102,26 +99,24 @@ class FlyPID : public QWidget {
   // "横滚PID" .. "角度平衡PID" for loops 1..5.
   static QString LoopName(int loop);
 
-  // `station` is what the windows share and outlives the console; `plot_clock` stamps the
-  // tracking plot (empty: steady clock); `files` asks for the gain-set files (null: the
-  // desktop's dialogs), and must outlive the console.
-  explicit FlyPID(station::Station& station, std::function<double()> plot_clock = {},
-                  platform::FileChooser* files = nullptr, QWidget* parent = nullptr);
+  // `station` is what the windows share and outlives the console; its file dialogs ask for
+  // gain-set files and pictures. `view_memory` keeps the last loop and the plot's view
+  // choices between runs (null: not kept); `plot_clock` stamps the tracking plot (empty:
+  // steady clock).
+  explicit FlyPID(station::Station& station, QSettings* view_memory = nullptr,
+                  std::function<double()> plot_clock = {}, QWidget* parent = nullptr);
   ~FlyPID() override;
 
   // Asks for the note of a gain set being saved (title, question); no answer: cancelled.
   // Unset: the desktop's input dialog.
   std::function<std::optional<QString>(const QString&, const QString&)> ask_note;
 
-  // The loop (Combo1's index: 0 roll .. 3 altitude) the load step selects; the first unless set
-  // before the load. An index out of range is ignored.
-  void SetFirstLoop(int index);
   // The load step; only the first call does anything.
   void EnsureLoaded();
   bool loaded() const { return loaded_; }
 
   // --- Commands to the board: silent while the port is closed.
-  void servo_mid();                       // record the receiver values as servo neutral
+  void servo_mid();  // record the receiver values as servo neutral
   // Each returns whether its frame went out.
   bool Send_readPID(std::uint8_t n);      // ask for the gains of loop n
   void Send_seePID(std::uint8_t n);       // select loop n for the tracking samples
@@ -138,8 +133,8 @@ class FlyPID : public QWidget {
   void ToggleTargetLed();
   void ToggleStatusLed();
   // Greys the GPS, target, status and tracking read-outs whose frames have gone quiet, by the
-  // main window's once-a-second snapshot of the link's health; their next frame draws them
-  // normally again.
+  // station's once-a-second snapshot of the link's health (the console follows its ticker);
+  // their next frame draws them normally again.
   void JudgeStale(const station::LinkHealthSnapshot& health);
 
   // --- Handlers (called by signals; public so tests can drive them without waiting)
@@ -157,7 +152,7 @@ class FlyPID : public QWidget {
   void Command16_Click();            // "载入参数…"
   // "载入参数…" without the dialog: fills the boxes from the gain-set file at `path`.
   void LoadGainSet(const QString& path);
-  void Spin1_Changed();              // the step threshold: detection starts afresh
+  void Spin1_Changed();  // the step threshold: detection starts afresh
 
   // Whether box 0 (P), 1 (I) or 2 (D) of `loop` (1..5) is coloured as differing from the
   // board's gains.
@@ -207,13 +202,13 @@ class FlyPID : public QWidget {
   QPushButton* Command15;      // "保存参数…": the five loops' gains into a file
   QPushButton* Command16;      // "载入参数…": the boxes from a file, nothing sent
 
-  QGroupBox* Frame_step;       // "阶跃响应", beside the tracking plot
-  QDoubleSpinBox* Spin1;       // "阶跃阈值": the smallest change of the target that is a step
-  QLabel* Label65;             // rise time of the last step
-  QLabel* Label66;             // overshoot
-  QLabel* Label67;             // settling time, or "未稳定"
-  QLabel* Label68;             // steady-state error
-  QTableWidget* Grid1;         // the last ten steps, newest first
+  QGroupBox* Frame_step;  // "阶跃响应", beside the tracking plot
+  QDoubleSpinBox* Spin1;  // "阶跃阈值": the smallest change of the target that is a step
+  QLabel* Label65;        // rise time of the last step
+  QLabel* Label66;        // overshoot
+  QLabel* Label67;        // settling time, or "未稳定"
+  QLabel* Label68;        // steady-state error
+  QTableWidget* Grid1;    // the last ten steps, newest first
 
   QGroupBox* Frame_gps;            // "GPS位置"
   widgets::RoundLed* iLedRoundX1;  // toggles with every GPS frame
@@ -240,8 +235,8 @@ class FlyPID : public QWidget {
   QLabel* Label63;                 // time since power-on
   QLabel* Label64;                 // I2C error count
 
-  servomid* servo_dialog = nullptr;  // servo-neutral confirmation, made on first use
-  platform::Timer Timer1{20};        // PWM bars and labels, while loaded
+  servomid* servo_dialog = nullptr;        // servo-neutral confirmation, made on first use
+  platform::Timer Timer1{20};              // PWM bars and labels, while loaded
   platform::Timer Timer2{kReadAllWaitMs};  // "全部读取": the wait for one loop's answer
 
  protected:
@@ -282,9 +277,9 @@ class FlyPID : public QWidget {
     bool exact = false;  // put there, and not edited by the user since
   };
 
+  void RememberView(QSettings* memory);
+
   station::Station& station_;
-  platform::FileChooser* files_;
-  std::unique_ptr<platform::FileChooser> own_files_;
   std::array<LoopControls, kLoops> loops_{};
   std::array<std::array<BoxGain, 3>, kLoops> box_gains_{};
   // The gains the board sent at each loop's last read.
@@ -295,8 +290,8 @@ class FlyPID : public QWidget {
   std::array<bool, kLoops> read_all_answered_{};
   // Step responses of the tracked loop.
   tuning::StepAnalyzer steps_;
-  int steps_loop_ = -1;        // Combo1's index the analysis is of
-  bool steps_shown_ = true;    // the panel shows the analyzer's steps
+  int steps_loop_ = -1;      // Combo1's index the analysis is of
+  bool steps_shown_ = true;  // the panel shows the analyzer's steps
   // After another loop is picked, samples of the old one may still be on the line: the
   // analysis takes the samples from kSelectSettleS after the first one that follows.
   static constexpr double kSelectSettleS = 0.25;

@@ -191,9 +191,10 @@ void FlyPID::Command15_Click() {
     set.loops[static_cast<std::size_t>(loop - 1)] = {gains[0], gains[1], gains[2]};
     if (!read_gains_[static_cast<std::size_t>(loop - 1)]) unread << LoopName(loop);
   }
-  const QString path = files_->SaveFileName({QStringLiteral("保存参数"),
-                                             settings::FileDialogFolder(), QStringLiteral("ini"),
-                                             kGainSetFilter});
+  const QString path = station_.dialogs.Save(
+      session::FileKind::kGainSet,
+      {QStringLiteral("保存参数"), {}, QStringLiteral("ini"), kGainSetFilter, {}},
+      QStringLiteral("gains"));
   if (path.isEmpty()) return;
   const QString title = QStringLiteral("保存参数");
   const QString question = QStringLiteral("备注（可留空）:");
@@ -207,9 +208,8 @@ void FlyPID::Command15_Click() {
     if (ok) note = text;
   }
   if (!note) return;
-  set.date = QDateTime::currentDateTime()
-                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                 .toStdString();
+  set.date =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
   set.port = station_.port.port().DisplayName() + " " + station_.port.LineInUse().Text();
   set.note = note->toStdString();
   const QString shown = QDir::toNativeSeparators(path);
@@ -228,8 +228,8 @@ void FlyPID::Command15_Click() {
 }
 
 void FlyPID::Command16_Click() {
-  const QString path = files_->OpenFileName(
-      {QStringLiteral("载入参数"), settings::FileDialogFolder(), QString(), kGainSetFilter});
+  const QString path = station_.dialogs.Open(
+      session::FileKind::kGainSet, {QStringLiteral("载入参数"), {}, {}, kGainSetFilter, {}});
   if (!path.isEmpty()) LoadGainSet(path);
 }
 

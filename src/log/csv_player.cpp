@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include "format/lenient_number.h"
+#include "format/outcome_text.h"
 #include "log/play_line.h"
 #include "platform/file_reason.h"
 
@@ -46,8 +47,9 @@ bool CsvPlayer::Open(const std::filesystem::path& file) {
   // A file that cannot be opened leaves a playback in progress as it was.
   std::string reason;
   if (!file_.Open(file, &reason)) {
-    post_(QStringLiteral("打开AHRS数据日志文件: ") + Shown(file) +
-          QStringLiteral(" 打开失败！原因: ") + platform::FileReasonText(reason));
+    post_(
+        QString::fromStdString(format::FailedLine("打开AHRS数据日志文件", Shown(file).toStdString(),
+                                                  platform::FileReasonText(reason).toStdString())));
     return false;
   }
   post_(QStringLiteral("打开AHRS数据日志文件: ") + Shown(file) + QStringLiteral(" 成功！"));

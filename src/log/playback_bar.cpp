@@ -24,6 +24,17 @@ PlaybackBarOptions CsvPlaybackOptions() {
   return options;
 }
 
+PlaybackBarOptions ReplayPlaybackOptions() {
+  PlaybackBarOptions options;
+  for (const double speed : {0.1, 0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
+    options.speeds.emplace_back(QString::number(speed) + QStringLiteral("×"), speed);
+  options.speeds.emplace_back(QStringLiteral("尽快"), 0.0);
+  options.step_back = QStringLiteral("上一帧");
+  options.step_next = QStringLiteral("下一帧");
+  options.first = 0;
+  return options;
+}
+
 PlaybackBar::PlaybackBar(std::function<PlaybackState()> state, const PlaybackBarOptions& options,
                          QWidget* parent)
     : QWidget(parent, Qt::Window), state_(std::move(state)) {
@@ -55,9 +66,8 @@ PlaybackBar::PlaybackBar(std::function<PlaybackState()> state, const PlaybackBar
     emit pauseRequested(!state_().paused);
     Refresh();
   });
-  connect(speed_list, &QComboBox::activated, this, [this](int index) {
-    emit speedChosen(speed_list->itemData(index).toDouble());
-  });
+  connect(speed_list, &QComboBox::activated, this,
+          [this](int index) { emit speedChosen(speed_list->itemData(index).toDouble()); });
   connect(row_slider, &QSlider::valueChanged, this, [this](int row) {
     if (refreshing_) return;
     emit jumpRequested(row);

@@ -31,6 +31,8 @@ struct PlaybackBarOptions {
 };
 // A CSV log: 0.25× to 16×, a row at a time.
 PlaybackBarOptions CsvPlaybackOptions();
+// A raw capture: 0.1× to 100× or as fast as the station takes it, a frame at a time, by time.
+PlaybackBarOptions ReplayPlaybackOptions();
 
 class PlaybackBar : public QWidget {
   Q_OBJECT

@@ -5,24 +5,20 @@
 // last one came. A click opens the "链路状态" window with the full figures.
 //
 // The texts come from LinkStatusTexts, a pure function of one LinkHealth snapshot and the
-// port's state, so they are tested without a window. The main window takes the snapshot once
-// a second and when the port opens or closes; nothing here runs per frame.
+// port's state, so they are tested without a window. The main window shows the station's
+// snapshot once a second and when the port opens or closes; nothing here runs per frame.
 
 #include <QString>
 #include <QWidget>
 
+#include "session/port_control.h"
 #include "station/link_health.h"
 
 class QLabel;
 
 namespace tarvel::main_window {
 
-enum class PortState {
-  kConnected,  // the port is open on a board
-  kWaiting,    // the device went away; the station waits to reopen it
-  kReplay,     // a raw capture is played in the port's place
-  kClosed,
-};
+using session::PortState;
 
 struct LinkStatusView {
   QString port;   // "COM5 115200,n,8,1"

@@ -7,13 +7,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <utility>
 
-#include "format/system_error.h"
-#include "platform/file_chooser.h"
-#include "settings/ini_file.h"
-#include "settings/program_places.h"
-#include "settings/startup_settings.h"
 #include "station/maker_addresses.h"
 #include "views/attitude_indicator.h"
 #include "views/attitude_indicator_view.h"
@@ -31,6 +27,8 @@
 namespace tarvel::main_window {
 namespace {
 
+const QColor kWaitingLedColor(255, 176, 0);  // amber: neither connected (green) nor off
+
 using widgets::Decimal;
 using widgets::Fixed;
 
@@ -43,21 +41,17 @@ QString Scaled(const char* prefix, double raw, double resolution, const char* un
 
 }  // namespace
 
-OSC::OSC(station::Station& shared, std::filesystem::path ini_path, platform::FileChooser& files,
-         Clock plot_clock, QWidget* parent)
-    : QMainWindow(parent),
-      station(shared),
-      MSComm(shared.port),
-      ini_path_(std::move(ini_path)),
-      files_(files) {
+OSC::OSC(station::Station& station, QSettings* view_memory, Clock plot_clock, QWidget* parent)
+    : QMainWindow(parent), station_(station), MSComm(station.port), view_memory_(view_memory) {
   BuildControls(std::move(plot_clock));
+  NameControls();
+  widgets::RememberPlotView(*iPlotX1, view_memory_, QStringLiteral("plot"));
   // Read-outs change with every delivery; the screen shows them at most 20 times a second,
   // as often as the waveforms redraw.
   new widgets::PaintPacer(*this, 50);
   ConnectSignals();
   ConnectSession();
-  // Creation presets; the rest waits for startup_init once the window is up.
-  station.resolutions = {settings::kDefaultAccResolution, settings::kDefaultGyroResolution};
+  // The rest waits for startup_init once the window is up.
   Timer6.SetEnabled(true);  // fires once at start-up and leaves the refresh idle
   Timer_Getdata.SetEnabled(true);
 }
@@ -67,12 +61,10 @@ OSC::~OSC() = default;
 void OSC::ConnectSignals() {
   connect(iSwitchLedX1, &widgets::SwitchLed::Switched, this, &OSC::iSwitchLedX1_Switched);
   connect(Command3, &QPushButton::clicked, this, &OSC::Command3_Click);
-  connect(Command6, &QPushButton::clicked, this, &OSC::Command6_Click);
+  connect(Command6, &QPushButton::clicked, iPlotX1, &widgets::WavePlot::FollowNewest);
   connect(plot_print_button, &QPushButton::clicked, iPlotX1, &widgets::WavePlot::ShowPrintPreview);
   connect(iPlotX1, &widgets::WavePlot::message, this, &OSC::Post);
-  iPlotX1->SetSaveFileQuestion([this](const widgets::SaveFileQuestion& q) {
-    return files_.SaveFileName({q.title, settings::FileDialogFolder(), q.default_suffix, q.filter});
-  });
+  iPlotX1->SetSaveFileQuestion(station_.dialogs.Asker());
   for (int g = 0; g < 4; ++g) {
     connect(group_checks_[g], &QCheckBox::clicked, this, [this, g] { Check_Click(g); });
   }
@@ -80,12 +72,11 @@ void OSC::ConnectSignals() {
   connect(&display_time, &platform::Timer::tick, this, &OSC::display_time_Tick);
   connect(&Timer6, &platform::Timer::tick, this, &OSC::Timer6_Tick);
   connect(&Timer1, &platform::Timer::tick, this, &OSC::Timer1_Tick);
-  connect(&Timer4, &platform::Timer::tick, this, &OSC::Timer4_Tick);
   connect(&LED_Time, &platform::Timer::tick, this, &OSC::LED_Time_Tick);
   connect(&Timer2, &platform::Timer::tick, this, &OSC::Timer2_Tick);
   connect(&Timer3, &platform::Timer::tick, this, &OSC::Timer3_Tick);
-  connect(&station.player, &csvlog::CsvPlayer::rowPlayed, this, &OSC::ShowPlayedRow);
-  connect(&station.player, &csvlog::CsvPlayer::runningChanged, this, [this](bool running) {
+  connect(&station_.player, &csvlog::CsvPlayer::rowPlayed, this, &OSC::ShowPlayedRow);
+  connect(&station_.player, &csvlog::CsvPlayer::runningChanged, this, [this](bool running) {
     if (running) Label1->show();
   });
 }
@@ -141,7 +132,7 @@ void OSC::Timer3_Tick() {
 // ---------------------------------------------------------------- receive path
 
 void OSC::ConnectSession() {
-  station::LinkSession* session = &station.session;
+  station::LinkSession* session = &station_.session;
   connect(session, &station::LinkSession::bytesArriving, this, [this] {
     // Re-armed by every delivery: 200 ms after the last one the refresh stops.
     Timer6.SetEnabled(true);
@@ -150,43 +141,15 @@ void OSC::ConnectSession() {
   connect(session, &station::LinkSession::frameReceived, this, &OSC::OnFrameReceived);
   connect(session, &station::LinkSession::imuFrame, this, &OSC::Decode_IMU);
   connect(session, &station::LinkSession::motionFrame, this, &OSC::Decode_Motion);
-  connect(session, &station::LinkSession::checksumError, this, &OSC::OnChecksumError);
-  connect(session, &station::LinkSession::headerMissing, this, &OSC::OnHeaderMissing);
-  connect(session, &station::LinkSession::overflowed, this, &OSC::OnOverflow);
-  connect(session, &station::LinkSession::deviceLost, this, &OSC::OnDeviceLost);
-  connect(session, &station::LinkSession::portClosed, this, &OSC::ArmStatusReport);
-  connect(&station.log, &station::MessageLog::posted, this, &OSC::Show_msg);
-  connect(&station.sender, &station::CommandSender::sent, this, &OSC::Send_LedON);
-  connect(&station.raw, &station::RawCapture::recordingFailed, this, [this](const QString& why) {
-    Post(QStringLiteral("原始数据写入失败: ") + why + QStringLiteral("，记录仍在继续"));
-  });
-  ConnectReconnect();
+  connect(&station_.log, &station::MessageLog::posted, this, &OSC::Show_msg);
+  connect(&station_.sender, &station::CommandSender::sent, this, &OSC::Send_LedON);
+  connect(&station_.port_control, &session::PortControl::stateChanged, this, &OSC::ShowPortState);
+  switch_led_color_ = iSwitchLedX1->LedColor();
 }
 
 void OSC::OnFrameReceived() {
   Rec_LedON();
   if (!display_time.Enabled()) display_time.SetEnabled(true);
-}
-
-void OSC::OnOverflow() {
-  Post(QStringLiteral("缓冲区 溢出!"));
-}
-
-void OSC::OnDeviceLost(const QString& reason) {
-  // The port is already closed; the session's close path follows and arms the status report,
-  // which then shows the closed port.
-  Post(QStringLiteral("串口设备 %1 已断开 (%2),端口已关闭").arg(PortDisplayName(), reason));
-}
-
-void OSC::OnChecksumError() {
-  Post(QStringLiteral("校验失败,数据包中存在误码字节,请检查连接线或更换转接器."));
-}
-
-void OSC::OnHeaderMissing() {
-  Post(QStringLiteral("接收到的数据中,没有找到帧头 A5 5A .可能原因:"));
-  Post(QStringLiteral("1. 数据没有按协议发送,相关的协议说明，见本软件的压缩包内"));
-  Post(QStringLiteral("2. 选择错误的端口 或者错误的波特率"));
-  Post(QStringLiteral("3. 数据转换电路异常,不能可靠传送数据"));
 }
 
 // The telemetry record has been filled by the station before these run.
@@ -234,11 +197,11 @@ void OSC::ShowAttitude(double yaw, double roll, double pitch, const QString& yaw
                        const QString& roll_text, const QString& pitch_text, double plot_divisor) {
   DrawAttitudeIndicator(Decimal(-roll), Decimal(pitch));
   iCompassX1->SetHeading(yaw);
-  PlotAppend(0, std::array{yaw / plot_divisor, roll / plot_divisor, pitch / plot_divisor});
+  iPlotX1->AppendRow(0, std::array{yaw / plot_divisor, roll / plot_divisor, pitch / plot_divisor});
   Label19->setText(QStringLiteral("航向:") + yaw_text);
   Label20->setText(QStringLiteral("俯仰:") + pitch_text);
   Label21->setText(QStringLiteral("横滚:") + roll_text);
-  station::Big3DFields& big3D = station.big3D;
+  station::Big3DFields& big3D = station_.big3D;
   big3D.Pitch = static_cast<float>(pitch);
   big3D.Roll = static_cast<float>(-roll);
   big3D.Yaw = static_cast<float>(yaw);
@@ -253,20 +216,40 @@ void OSC::ShowSensors(const std::array<double, 9>& raw, const std::array<QString
     plotted[static_cast<std::size_t>(channel - 3)] =
         raw[static_cast<std::size_t>(channel - 3)] / GroupDivisor(channel / 3);
   }
-  PlotAppend(3, plotted);
-  station::Big3DFields& big3D = station.big3D;
+  iPlotX1->AppendRow(3, plotted);
+  station::Big3DFields& big3D = station_.big3D;
   QString* shown[] = {&big3D.str_Xjiasudu,  &big3D.str_Yjiasudu,  &big3D.str_Zjiasudu,
                       &big3D.str_Xjiaosulv, &big3D.str_Yjiaosulv, &big3D.str_Zjiaosulv,
                       &big3D.str_Xcichang,  &big3D.str_Ycichang,  &big3D.str_Zcichang};
   for (std::size_t i = 0; i < texts.size(); ++i)
     *shown[i] = texts[i];
-  const station::Resolutions& res = station.resolutions;
+  const station::Resolutions& res = station_.resolutions;
   Label29->setText(Scaled("AX: ", raw[0], res.ACC_Resolution, " g"));
   Label30->setText(Scaled("AY: ", raw[1], res.ACC_Resolution, " g"));
   Label31->setText(Scaled("AZ: ", raw[2], res.ACC_Resolution, " g"));
   Label32->setText(Scaled("GX: ", raw[3], res.GYRO_Resolution, " dps"));
   Label33->setText(Scaled("GY: ", raw[4], res.GYRO_Resolution, " dps"));
   Label34->setText(Scaled("GZ: ", raw[5], res.GYRO_Resolution, " dps"));
+}
+
+void OSC::ShowPlayedRow(const csvlog::PlayedRow& row) {
+  Label24->setText(QStringLiteral("正在回放 第") + QString::number(row.number) +
+                   QStringLiteral("帧"));
+  if (row.at_end) return;
+  if (row.has_sensors) {
+    MarkFresh(1);
+    ShowSensorCounts(row.sensor_texts);
+    ShowSensors(row.sensor_values, row.sensor_texts);
+  }
+  if (row.has_attitude) {
+    const auto& v = row.attitude_values;
+    const auto& t = row.attitude_texts;
+    MarkFresh(0);
+    // Played angles reach the plot as recorded.
+    ShowAttitude(v[0], v[1], v[2], t[0], t[1], t[2], 1);
+    ShowBarometer(v[3], t[3], v[4], t[4], t[5]);
+  }
+  Label1->setText(QStringLiteral("记录时间: ") + row.time);
 }
 
 // ---------------------------------------------------------------- refresh timers
@@ -276,19 +259,11 @@ void OSC::DrawAttitudeIndicator(const QString& roll_text, const QString& pitch_t
                                                   views::kPiczitaiSize));
 }
 
-void OSC::PlotAppend(int first_channel, std::span<const double> values) {
-  iPlotX1->AppendRow(first_channel, values);
-}
-
 double OSC::GroupDivisor(int group) const {
   const int index = group_combos_[group]->currentIndex();
   return index >= 0 && index < static_cast<int>(wave_scale.size()) && wave_scale[index] != 0
              ? wave_scale[index]
              : 1.0;
-}
-
-void OSC::Command6_Click() {
-  iPlotX1->FollowNewest();
 }
 
 void OSC::Check_Click(int group) {
@@ -299,7 +274,7 @@ void OSC::Check_Click(int group) {
 }
 
 void OSC::display_time_Tick() {
-  station::TelemetryState& t = station.telemetry;
+  station::TelemetryState& t = station_.telemetry;
   if (t.imu_new) {
     t.imu_new = false;
     if (std::exchange(t.imu_after_gap, false)) iPlotX1->Break(0, 3);
@@ -326,97 +301,30 @@ void OSC::Timer6_Tick() {
 }
 
 void OSC::Timer1_Tick() {
-  station::TelemetryState& t = station.telemetry;
+  station::TelemetryState& t = station_.telemetry;
   Label22->setText(QString::number(t.imu_frame_count) + QStringLiteral(" 帧每秒"));
   t.imu_frame_count = 0;
 }
 
 // ---------------------------------------------------------------- port connection
 
-QString OSC::PortDisplayName() const {
-  if (MSComm.IsReplay()) return QStringLiteral("回放");
-  return QString::fromStdString(MSComm.port().DisplayName());
-}
-
 void OSC::iSwitchLedX1_Switched() {
-  if (station.reconnect.StopWaiting()) return;  // the user turned it off while it waited
-  if (!MSComm.IsOpen()) {
-    OpenPort();
-  } else {
-    Post(QStringLiteral("断开连接 ..."));
-    station.session.ClosePort();
-  }
+  station_.port_control.Switch();
 }
 
-void OSC::OpenPort() {
-  if (MSComm.IsOpen()) return;
-  MSComm.Open();  // a missing or busy port stays closed; the status report tells
-  station.reconnect.RememberDevice();
-  Post(QStringLiteral("正在打开端口 ..."));
-  station.session.port_open_requested = true;
-  Label1->hide();
-  ArmStatusReport();
-  ResetReceiver();
-  ShowLinkState();
-}
-
-void OSC::ArmStatusReport() {
-  Timer4.SetInterval(200);
-  Timer4.SetEnabled(true);
-}
-
-void OSC::Timer4_Tick() {
-  if (ShowReconnectWaiting()) {  // closed, but not for good: the log has said why
-    Timer4.SetEnabled(false);
-    return;
-  }
-  const QString name = PortDisplayName();
-  if (MSComm.IsOpen()) {
-    iSwitchLedX1->SetCaption(QStringLiteral("端口已打开"));
-    port_settings_text = MSComm.SettingsText();
-    Post(name + QStringLiteral("--") + port_settings_text);
-    Post(QStringLiteral("端口打开成功 ..."));
-    iSwitchLedX1->SetLedActive(true);
-  } else {
-    iSwitchLedX1->SetCaption(QStringLiteral("端口已关闭"));
-    if (station.session.port_open_requested) {
-      ShowOpenFailure();
-    } else {
-      Post(QStringLiteral("已关闭 ") + name + QStringLiteral(" 端口"));
-    }
-    iSwitchLedX1->SetLedActive(false);
-  }
-  Timer4.SetEnabled(false);
-}
-
-void OSC::ShowOpenFailure() {
-  // The device's own name: a numbered port is /dev/ttyS0 on Linux, not "COM1".
-  const QString name =
-      MSComm.IsReplay() ? PortDisplayName() : QString::fromStdString(MSComm.port().SystemName());
-  Post(QStringLiteral("端口打开失败 ...可能原因:"));
-  Post(QStringLiteral("1. ") + name + QStringLiteral(" 不存在"));
-  Post(QStringLiteral("2. ") + name + QStringLiteral(" 已被其他的程序占用"));
-  const std::error_code why = MSComm.OpenError();
-  if (!why) return;
-  Post(QStringLiteral("系统给出的原因: ") +
-           QString::fromStdString(format::SystemErrorText(why)));
-#ifndef Q_OS_WIN
-  // Serial devices belong to the group dialout, which a new user is not in.
-  if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted) {
-    Post(
-        QStringLiteral("请把当前用户加入 dialout 组: sudo usermod -aG dialout $USER ，"
-                       "然后注销并重新登录"));
-  }
-#endif
-}
-
-void OSC::ClosePort() {
-  // A port waiting to be reopened is as good as open: recording, playback and the port
-  // settings want it to stay closed until the user opens it.
-  if (station.reconnect.StopWaiting()) return;
-  if (!MSComm.IsOpen()) return;
-  Post(QStringLiteral("断开连接 ..."));
-  station.session.ClosePort();
+// The switch shows what the status report found (or the wait for a lost device); the status
+// bar shows the port's state at once.
+void OSC::ShowPortState() {
+  const session::PortControl& port = station_.port_control;
+  const session::SwitchView& view = port.switch_view();
+  iSwitchLedX1->SetCaption(view.caption);
+  using Lamp = session::SwitchView::Lamp;
+  iSwitchLedX1->SetLedColor(view.lamp == Lamp::kWaiting ? kWaitingLedColor : switch_led_color_);
+  iSwitchLedX1->SetLedActive(view.lamp != Lamp::kOff);
+  // The lever stands up while the port is wanted open, however that was asked for.
+  iSwitchLedX1->setChecked(port.open_requested() || port.state() == session::PortState::kConnected);
+  if (port.open_requested()) Label1->hide();  // the played row's time: live data follows
+  ShowLinkState(station_.ticker.Snapshot());
 }
 
 // ---------------------------------------------------------------- start-up and shutdown
@@ -427,11 +335,11 @@ void OSC::Timer_Getdata_Tick() {
 }
 
 void OSC::startup_init() {
-  station.recorder.motion_csv_part = csvlog::kNoSensorText;
-  station.session.ResetHeaderWatchdog();
+  station_.recorder.motion_csv_part = csvlog::kNoSensorText;
+  station_.session.ResetHeaderWatchdog();
   MSComm.DiscardBuffers();
   Timer1.SetEnabled(true);
-  Timer_status.SetEnabled(true);
+  station_.ticker.Start();
   Combo1->setCurrentIndex(0);  // "1"
   Combo2->setCurrentIndex(6);  // "1/100"
   Combo3->setCurrentIndex(6);  // "1/100"
@@ -439,15 +347,7 @@ void OSC::startup_init() {
   wave_scale = {1, 2, 5, 10, 20, 50, 100};
   Text_msg->clear();
   msg_count = 0;
-  const settings::StartupSettings stored =
-      settings::ResolveStartupSettings([this](std::string_view key) {
-        return settings::ReadIniValue(settings::kIniSection, key, ini_path_);
-      });
-  MSComm.SetPort(stored.port);
-  MSComm.SetLineSettings(stored.line_settings.Text());
-  station.resolutions = {stored.acc_resolution, stored.gyro_resolution};
-  station.session.port_open_requested = false;
-  ShowLinkState();
+  station_.session.port_open_requested = false;
   DrawAttitudeIndicator(QStringLiteral("0"), QStringLiteral("0"));
   const QString zero = Fixed(0, 1);
   Label29->setText(QStringLiteral("AX: ") + zero + QStringLiteral(" g"));
@@ -463,25 +363,39 @@ void OSC::startup_init() {
   Post(QStringLiteral("--2. 点击 打开端口按钮接收数据"));
   Post(QStringLiteral("--") + QLatin1String(station::kShopAddress) + QStringLiteral("--"));
   Post(QStringLiteral("最新版本的软件 到") + QLatin1String(station::kSiteHost) +
-           QStringLiteral(" 下载"));
-  if (const std::string problem = settings::IniReadProblem(ini_path_, settings::kIniSection);
-      !problem.empty())
-    Post(QString::fromStdString(problem));
-  for (const std::string& line : stored.ignored)
-    Post(QString::fromStdString(line));
-  if (const std::error_code why = settings::IniWriteProblem(ini_path_);
-      why && !station.settings_not_saved_told) {
-    station.settings_not_saved_told = true;
-    Post(QString::fromStdString(settings::NotSavedLine(ini_path_, why)));
+       QStringLiteral(" 下载"));
+  station_.board.Load();  // the port, its line and the resolutions from OSC.ini
+  ShowPortState();
+  RememberView();
+  emit startedUp();
+}
+
+// The start-up step sets the attenuations and check boxes as the board's tools always have;
+// the user's last choices are put back after it, and stored as the user changes them (the
+// start-up's defaults are not a choice).
+void OSC::RememberView() {
+  if (!view_memory_) return;
+  for (int g = 0; g < 4; ++g) {
+    const QString attenuation = QStringLiteral("main/attenuation%1").arg(g + 1);
+    const QString shown = QStringLiteral("main/show%1").arg(g + 1);
+    bool ok = false;
+    const int index = view_memory_->value(attenuation).toInt(&ok);
+    if (ok && index >= 0 && index < group_combos_[g]->count())
+      group_combos_[g]->setCurrentIndex(index);
+    group_checks_[g]->setChecked(view_memory_->value(shown, true).toBool());
+    Check_Click(g);
+    connect(group_combos_[g], &QComboBox::activated, this,
+            [this, attenuation](int i) { view_memory_->setValue(attenuation, i); });
+    connect(group_checks_[g], &QCheckBox::clicked, this,
+            [this, shown](bool on) { view_memory_->setValue(shown, on); });
   }
-  if (after_startup) after_startup();
 }
 
 // Closing the main window ends the program, whatever other windows are open.
 void OSC::closeEvent(QCloseEvent* event) {
   MSComm.Close();
-  station.recorder.Stop();
-  station.player.Stop();
+  station_.recorder.Stop();
+  station_.player.Stop();
   event->accept();
   EndProgram();
 }

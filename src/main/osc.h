@@ -1,10 +1,14 @@
 #pragma once
-// OSC, the main window: the live link (receive handler, decoders of the attitude and sensor
-// frames), the read-outs and lamps, the message log, the connect switch with its status report,
-// and the start-up and shutdown steps.
+// OSC, the main window: the read-outs, instruments and waveforms of the live link (or of a
+// played log), the message log and its lamps, the connect switch, the menus and the status
+// bar, and the start-up and shutdown steps. What the menus and the switch start (the port, CSV
+// and raw files, replays, the board's settings) lives in the station's session layer; this
+// window shows it and hands the user's requests on.
 //
-// Controls keep their window names and are public so the other windows and the tests can read
-// them; the handlers are public for the same reason and are what the signals call.
+// Controls keep their window names, as members and as object names (tests find them by those:
+// findChild<QLabel*>("Label19")); timers too (findChild<platform::Timer*>("Timer6")). The
+// window keeps its own view choices (attenuations, shown groups, the plot's time axis and
+// cursor) in the user's settings it is given.
 
 #include <QColor>
 #include <QMainWindow>
@@ -21,6 +25,7 @@
 #include "log/csv_player.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
+#include "session/port_control.h"
 #include "station/station.h"
 #include "widgets/readout_label.h"
 
@@ -32,6 +37,7 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSettings;
 
 namespace tarvel::widgets {
 class DiamondLed;
@@ -49,74 +55,64 @@ namespace tarvel::views {
 class AttitudeIndicatorView;
 }
 
-namespace tarvel::platform {
-class FileChooser;
-}
-
 namespace tarvel::main_window {
 
 class Dialog2;
 class LinkStatusBar;
-enum class PortState;
 
 class OSC : public QMainWindow {
   Q_OBJECT
 
  public:
-  // The log keeps this many newest lines; older ones are dropped.
-  static constexpr int kMaxLogLines = 5000;
-
   // Seconds on a monotonic scale, for stamping plot points; tests and benchmarks pass their own.
   using Clock = std::function<double()>;
 
-  // `station` is what the windows share (it must outlive the window); `ini_path` is where
-  // OSC.ini is read at start-up; `files` answers the log file dialogs (it must outlive the
-  // window); `plot_clock` stamps the waveforms (empty: steady clock).
-  OSC(station::Station& station, std::filesystem::path ini_path, platform::FileChooser& files,
-      Clock plot_clock = {}, QWidget* parent = nullptr);
+  // The windows this one opens from its menus and buttons; their owner opens them.
+  enum class Window {
+    kConsole,       // "飞控监控和配置"
+    kAbout,         // "AHRS介绍"
+    kFlyAbout,      // "关于Voranta飞控"
+    kLinkStatus,    // "链路状态", and a click on the status bar
+    kPortSettings,  // "端口设置"
+    kResolutions,   // "配置": the sensor resolutions
+    k3D,            // "3D显示"
+    kCalibration,   // "磁标定": the calibration's confirmation
+    kOpticalFlow,   // "光流传感器"
+  };
+
+  // `station` is what the windows share (it must outlive the window); `view_memory` keeps the
+  // view choices between runs (null: not kept); `plot_clock` stamps the waveforms (empty:
+  // steady clock).
+  OSC(station::Station& station, QSettings* view_memory = nullptr, Clock plot_clock = {},
+      QWidget* parent = nullptr);
   ~OSC() override;
 
+  std::function<void(Window)> open_window;
+
+ signals:
+  // The deferred start-up has run: the settings are in force, the log has its welcome.
+  void startedUp();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
   // --- Message log and lamps
-  // Shows a line posted to the station's message log (numbered, newest kept).
-  void Show_msg(const QString& str);
+  void Show_msg(const QString& str);  // a line posted to the station's log, numbered
   void Rec_LedON();
   void Send_LedON();
+  void Post(const QString& line) { station_.log.Post(line); }
+  void Open(Window window) {
+    if (open_window) open_window(window);
+  }
 
   // --- Commands to the board: silent while the port is closed.
-  void Send_gyro();       // zero the gyroscope bias
-  void Send_high();       // zero the barometric altitude
-  void Send_hmc_begin();  // start the magnetometer calibration
+  void Send_gyro();  // zero the gyroscope bias
+  void Send_high();  // zero the barometric altitude
 
-  // Windows other windows own, opened by this window's menus (set by whoever owns them).
-  std::function<void()> show_console;      // "飞控监控和配置"
-  std::function<void()> show_about;        // "AHRS介绍"
-  std::function<void()> show_flyabout;     // "关于Voranta飞控"
-  std::function<void()> show_link_status;  // "链路状态"
-  std::function<void()> show_savewacth;  // the record-kind chooser of "保存数据到文件[记录]"
-  std::function<void()> show_commset;    // "端口设置"
-  std::function<void()> show_dataview_set;  // "配置": the sensor resolutions
-  std::function<void()> show_big3D;         // "3D显示"
-  std::function<void()> open_replay;        // "回放原始数据"
-  std::function<void()> show_calibration;   // "磁标定": the calibration's confirmation
-  std::function<void()> show_optical_flow;  // "光流传感器"
-  // Called at the end of the deferred start-up, once the controls have their start values.
-  std::function<void()> after_startup;
-
-  // --- Port
-  // Opens the port as the connect switch does (nothing happens when it is open); the status
-  // report tells how it went.
-  void OpenPort();
-  // Closes the port if it is open, says so, arms the status report and resets the receiver.
-  void ClosePort();
-  // Drops a frame in progress and a half-seen header.
-  void ResetReceiver() { station.session.ResetReceiver(); }
-
-  station::Station& station;     // what the windows share
-  platform::SerialPort& MSComm;  // the serial port
-
-  // --- Handlers (called by signals; public so tests can drive them without waiting)
+  // --- Handlers
   void iSwitchLedX1_Switched();  // the connect switch was operated
-  void Timer4_Tick();            // port status report
+  void ShowPortState();          // the switch and the status bar as the port control says
   void Timer_Getdata_Tick();     // deferred start-up
   void LED_Time_Tick();
   void Timer2_Tick();
@@ -124,28 +120,17 @@ class OSC : public QMainWindow {
   void Timer6_Tick();  // refresh watchdog
   void Timer1_Tick();  // attitude frames per second
   void display_time_Tick();
-  // Once a second: one snapshot of the link's health for the status bar, and the read-outs
-  // whose frames have stopped greyed (osc_status.cpp).
-  void Timer_status_Tick();
-  // The status bar at once (the port opened or closed), from a fresh snapshot.
-  void ShowLinkState();
   void Command1_Click();        // "标零偏": asks for confirmation in Dialog2
   void Command3_Click();        // "Clear"
-  void Command4_Click();        // "清零": altitude zero
   void Help_F_Click();          // "帮助"
   void About_P_Click();         // "AHRS介绍"
   void ExitC_Click();           // "退出"
-  void Command6_Click();        // "跟随最新": the plot follows the newest points again
   void com_set_Click();         // "端口设置": closes the port and opens the port settings
-  void Command7_Click();        // "配置": the sensor resolutions
   void Check_Click(int group);  // Check1..Check4 (group 0..3): show or hide the group's curves
 
   // --- Instrument panel
   // Draws the artificial horizon for the roll and pitch texts.
   void DrawAttitudeIndicator(const QString& roll_text, const QString& pitch_text);
-  // Appends values to channels first_channel.. of the waveform plot (0..11), all stamped with
-  // one reading of the current time.
-  void PlotAppend(int first_channel, std::span<const double> values);
   // The divisor the group's attenuation selector (0..3: Combo1..Combo4) stands for.
   double GroupDivisor(int group) const;
 
@@ -166,21 +151,35 @@ class OSC : public QMainWindow {
   void ShowSensorCounts(const std::array<QString, 9>& texts);
   // Plot channels 3..11, the 3D window's sensor texts and the read-outs in g and dps.
   void ShowSensors(const std::array<double, 9>& raw, const std::array<QString, 9>& texts);
-
-  // --- CSV recording and playback (the station's recorder and player), raw captures
-  void savecsv_Click();  // "保存数据到文件[记录]": closes the port, offers the kinds
-  // Asks for the file of the station recorder's `writewath` and starts recording.
-  void savefi();
-  void opencsv_Click();     // "打开数据[回放]": the chosen log goes to the station's player
-  void raw_save_Click();    // "保存最近10分钟数据"
-  void raw_record_Click();  // starts or stops a raw recording
   // Shows a row the player played, as the live refresh shows one.
   void ShowPlayedRow(const csvlog::PlayedRow& row);
 
-  // --- State
+  // --- Building and start-up
+  void BuildControls(Clock plot_clock);
+  void NameControls();
+  void BuildMenus();
+  void ConnectSignals();
+  void ConnectSession();
+  void startup_init();
+  void RememberView();  // the view choices: put back, and stored as the user changes them
+  void EndProgram();    // closing this window or "退出": the whole program ends
+  void OnFrameReceived();
+
+  // --- The status bar and the stale read-outs (osc_status.cpp)
+  void BuildStatusBar();
+  void ShowLinkState(const station::LinkHealthSnapshot& health);
+  void ShowStatusMessage(const QString& text, int ms);
+  // Draws the read-outs fed by the attitude (group 0) or sensor (group 1) frames normally
+  // again: a frame of their TYPE, or a played row, has shown a new value.
+  void MarkFresh(int group) { stale_groups_[group].MarkFresh(); }
+  void GreyStaleGroups(const station::LinkHealthSnapshot& health);
+
+  station::Station& station_;    // what the windows share
+  platform::SerialPort& MSComm;  // the serial port
+  QSettings* view_memory_;
+
   std::array<float, 7> wave_scale{};  // plot attenuations 1..100
   std::int16_t msg_count = 0;         // Show_msg calls since start-up
-  QString port_settings_text;         // line settings read back after the last successful open
 
   // --- Controls
   QAction *com_set, *opencsv, *savecsv;  // "文件操作": port settings, playback, recording
@@ -242,64 +241,14 @@ class OSC : public QMainWindow {
   QLabel* Label1;                     // "回放时间", then the played row's "记录时间: ..."
   LinkStatusBar* link_bar;            // the status bar; a click opens "链路状态"
 
-  platform::Timer Timer_Getdata{200};  // one tick: deferred start-up
-  platform::Timer display_time{40};    // instrument refresh
-  platform::Timer Timer6{200};         // refresh watchdog
-  platform::Timer Timer1{1000};        // frame-rate read-out
-  platform::Timer Timer4{200};         // port status report
-  platform::Timer LED_Time{400};       // message lamp off
-  platform::Timer Timer2{300};         // RXD off
-  platform::Timer Timer3{200};         // TXD off
-  platform::Timer Timer_status{1000};  // status bar and stale read-outs
+  platform::Timer Timer_Getdata{200, this};  // one tick: deferred start-up
+  platform::Timer display_time{40, this};    // instrument refresh
+  platform::Timer Timer6{200, this};         // refresh watchdog
+  platform::Timer Timer1{1000, this};        // frame-rate read-out
+  platform::Timer LED_Time{400, this};       // message lamp off
+  platform::Timer Timer2{300, this};         // RXD off
+  platform::Timer Timer3{200, this};         // TXD off
 
- signals:
-  // Once a second, the snapshot of the link's health the status bar shows; other windows judge
-  // by it whether their read-outs have gone stale, so the figures are worked out once.
-  void linkHealthChecked(const tarvel::station::LinkHealthSnapshot& health);
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  void Post(const QString& line) { station.log.Post(line); }
-  void BuildControls(Clock plot_clock);
-  void BuildMenus();
-  void ConnectSignals();
-  void ConnectSession();
-  void startup_init();
-  void EndProgram();  // closing this window or "退出": the whole program ends
-  void OnFrameReceived();
-  void OnChecksumError();
-  void OnHeaderMissing();
-  void OnOverflow();
-  void OnDeviceLost(const QString& reason);
-  // The automatic reconnect's reports and how the switch shows its waiting (osc_reconnect.cpp).
-  void ConnectReconnect();
-  void OnReconnectWaiting();
-  void OnReconnectAmbiguous(const QStringList& paths);
-  void OnReconnected(const QString& path);
-  void OnReconnectStopped();
-  bool ShowReconnectWaiting();  // false when the station is not waiting
-  void ShowSwitchLedColor(bool waiting);
-  void ArmStatusReport();
-  // The status bar, its messages and the stale read-outs (osc_status.cpp).
-  void BuildStatusBar();
-  PortState CurrentPortState() const;
-  void ShowLinkState(const station::LinkHealthSnapshot& health);
-  void ShowStatusMessage(const QString& text, int ms);
-  // Draws the read-outs fed by the attitude (group 0) or sensor (group 1) frames normally
-  // again: a frame of their TYPE, or a played row, has shown a new value.
-  void MarkFresh(int group) { stale_groups_[group].MarkFresh(); }
-  void GreyStaleGroups(const station::LinkHealthSnapshot& health);
-  QString PortDisplayName() const;
-  void ShowOpenFailure();  // the log lines of a port the switch could not open
-  // A path the user chose in a file dialog, as the file code takes it.
-  static std::filesystem::path PathOf(const QString& file) {
-    return std::filesystem::path(file.toStdU16String());
-  }
-
-  std::filesystem::path ini_path_;
-  platform::FileChooser& files_;
   QColor switch_led_color_;              // the connect switch's LED colour when it is not waiting
   std::array<QLabel*, 9> raw_labels_{};  // Label7..Label15 in payload order
   std::array<QComboBox*, 4> group_combos_{};  // Combo1..Combo4

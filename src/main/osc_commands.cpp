@@ -7,69 +7,45 @@
 #include "link/commands.h"
 #include "main/dialog2.h"
 #include "main/osc.h"
+#include "session/csv_session.h"
+#include "session/raw_session.h"
+#include "session/replay_session.h"
 #include "station/maker_addresses.h"
 #include "widgets/show_window.h"
 #include "widgets/switch_led.h"
 
 namespace tarvel::main_window {
-namespace {
-
-constexpr int kPortSettingsMessageMs = 5000;
-
-}  // namespace
 
 void OSC::Send_gyro() {
-  station.sender.SendLogged(link::GyroZeroCommand(), QStringLiteral("陀螺标零偏"));
+  station_.sender.SendLogged(link::GyroZeroCommand(), QStringLiteral("陀螺标零偏"));
 }
 void OSC::Send_high() {
-  station.sender.SendLogged(link::AltitudeZeroCommand(), QStringLiteral("气压高度标零"));
-}
-void OSC::Send_hmc_begin() {
-  station.sender.SendLogged(link::MagBeginCommand(), QStringLiteral("开始磁标定"));
+  station_.sender.SendLogged(link::AltitudeZeroCommand(), QStringLiteral("气压高度标零"));
 }
 
 void OSC::Command1_Click() {
-  if (!dialog2) dialog2 = new Dialog2([this] { Send_gyro(); }, this);
+  if (!dialog2) {
+    dialog2 = new Dialog2([this] { Send_gyro(); }, this);
+    dialog2->setObjectName(QStringLiteral("dialog2"));
+  }
   widgets::ShowWindow(*dialog2);
-}
-
-void OSC::Command4_Click() {
-  Send_high();
 }
 
 void OSC::Help_F_Click() {
   Post(QStringLiteral("关于程序的通信协议，见压缩包的文件夹内或者发送邮件到作者的邮箱 ") +
-           QLatin1String(station::kAuthorEmail) + QStringLiteral(" 免费索取"));
+       QLatin1String(station::kAuthorEmail) + QStringLiteral(" 免费索取"));
   Post(QStringLiteral("二次开发请联系店主 ,") + QLatin1String(station::kShopAddress));
 }
 
 void OSC::About_P_Click() {
   Post(QStringLiteral(" 本程序为Tarvel AHRS 专用，不对其他设备使用此软件产生的错误负责！"));
   Post(QStringLiteral("二次开发请联系店主 ,") + QLatin1String(station::kShopAddress));
-  if (show_about) show_about();
+  Open(Window::kAbout);
 }
 
 void OSC::com_set_Click() {
-  port_settings_text = MSComm.SettingsText();
-  Post(port_settings_text);
-  if (show_commset) show_commset();
-  // Closed without a log line of its own (the status report that follows says it), but the
-  // status bar says why the port closed. A port waiting to be reopened stays closed as well:
-  // reopened behind the window's back, it would refuse the port chosen there.
-  if (!station.reconnect.StopWaiting() && MSComm.IsOpen()) {
-    const QString closed =
-        MSComm.IsReplay()
-            ? QStringLiteral("已停止原始数据回放，以便修改端口设置")
-            : QStringLiteral("已关闭串口 %1，以便修改端口设置").arg(PortDisplayName());
-    station.session.ClosePort();
-    ShowStatusMessage(closed, kPortSettingsMessageMs);
-  }
-  station.session.port_open_requested = false;
-  ArmStatusReport();
-}
-
-void OSC::Command7_Click() {
-  if (show_dataview_set) show_dataview_set();
+  Open(Window::kPortSettings);
+  station_.port_control.CloseForSettings();
 }
 
 void OSC::ExitC_Click() {
@@ -100,38 +76,36 @@ void OSC::BuildMenus() {
   connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, iSwitchLedX1,
           &QAbstractButton::click);
 
-  connect(flycn, &QAction::triggered, this, [this] {
-    if (show_console) show_console();
-  });
+  const auto open_on = [this](QAction* action, Window window) {
+    connect(action, &QAction::triggered, this, [this, window] { Open(window); });
+  };
+  const auto open_by = [this](QPushButton* button, Window window) {
+    connect(button, &QPushButton::clicked, this, [this, window] { Open(window); });
+  };
+  open_on(flycn, Window::kConsole);
+  open_on(link_status, Window::kLinkStatus);
+  open_on(optical, Window::kOpticalFlow);
+  open_on(abfly, Window::kFlyAbout);
+  open_by(Command2, Window::kCalibration);
+  open_by(Command5, Window::k3D);
+  open_by(Command7, Window::kResolutions);
   connect(com_set, &QAction::triggered, this, &OSC::com_set_Click);
-  connect(Command7, &QPushButton::clicked, this, &OSC::Command7_Click);
-  connect(savecsv, &QAction::triggered, this, &OSC::savecsv_Click);
-  connect(opencsv, &QAction::triggered, this, &OSC::opencsv_Click);
-  connect(raw_replay, &QAction::triggered, this, [this] {
-    if (open_replay) open_replay();
-  });
-  connect(raw_save, &QAction::triggered, this, &OSC::raw_save_Click);
-  connect(raw_record, &QAction::triggered, this, &OSC::raw_record_Click);
-  connect(link_status, &QAction::triggered, this, [this] {
-    if (show_link_status) show_link_status();
-  });
-  connect(optical, &QAction::triggered, this, [this] {
-    if (show_optical_flow) show_optical_flow();
-  });
-  connect(Command2, &QPushButton::clicked, this, [this] {
-    if (show_calibration) show_calibration();
+  // What the file menu starts runs in the station's sessions.
+  connect(savecsv, &QAction::triggered, &station_.csv, &session::CsvSession::Choose);
+  connect(opencsv, &QAction::triggered, &station_.csv, &session::CsvSession::Play);
+  connect(raw_replay, &QAction::triggered, &station_.replay, &session::ReplaySession::Choose);
+  connect(raw_save, &QAction::triggered, &station_.raw_files, &session::RawSession::SaveHistory);
+  connect(raw_record, &QAction::triggered, &station_.raw_files,
+          &session::RawSession::ToggleRecording);
+  connect(&station_.raw_files, &session::RawSession::recordingChanged, this, [this](bool on) {
+    raw_record->setText(on ? QStringLiteral("停止记录原始数据")
+                           : QStringLiteral("开始记录原始数据"));
   });
   connect(Help_F, &QAction::triggered, this, &OSC::Help_F_Click);
   connect(About_P, &QAction::triggered, this, &OSC::About_P_Click);
-  connect(abfly, &QAction::triggered, this, [this] {
-    if (show_flyabout) show_flyabout();
-  });
   connect(ExitC, &QAction::triggered, this, &OSC::ExitC_Click);
   connect(Command1, &QPushButton::clicked, this, &OSC::Command1_Click);
-  connect(Command4, &QPushButton::clicked, this, &OSC::Command4_Click);
-  connect(Command5, &QPushButton::clicked, this, [this] {
-    if (show_big3D) show_big3D();
-  });
+  connect(Command4, &QPushButton::clicked, this, &OSC::Send_high);
 }
 
 }  // namespace tarvel::main_window

@@ -3,8 +3,8 @@
 // the message log (the controls beside them ride along at the edges), a smaller one scrolls.
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 
+#include "main/link_status_bar.h"
 #include "main/osc.h"
 #include "station/maker_addresses.h"
 #include "views/attitude_indicator.h"
@@ -35,6 +36,9 @@ namespace {
 using widgets::MakeFrame;
 using widgets::MakeLabel;
 using widgets::Place;
+
+// The log keeps this many newest lines; older ones are dropped.
+constexpr int kMaxLogLines = 5000;
 
 // The twelve waveforms: titles and colours of channels 0..11.
 widgets::WavePlotOptions PlotOptions(std::function<double()> clock) {
@@ -207,6 +211,45 @@ void OSC::BuildControls(Clock plot_clock) {
   QCoreApplication::sendPostedEvents(statusBar(), QEvent::LayoutRequest);
   resize(sizeHint());
   widgets::CentreOnScreen(*this);
+}
+
+// Every control and timer is found by its window name (tests, and anyone looking at the
+// window with Qt's tools).
+void OSC::NameControls() {
+  const std::initializer_list<std::pair<QObject*, const char*>> named = {
+#define TARVEL_NAMED(x) {x, #x}
+      TARVEL_NAMED(com_set),         TARVEL_NAMED(opencsv),         TARVEL_NAMED(savecsv),
+      TARVEL_NAMED(optical),         TARVEL_NAMED(flycn),           TARVEL_NAMED(link_status),
+      TARVEL_NAMED(raw_replay),      TARVEL_NAMED(raw_save),        TARVEL_NAMED(raw_record),
+      TARVEL_NAMED(Help_F),          TARVEL_NAMED(About_P),         TARVEL_NAMED(abfly),
+      TARVEL_NAMED(ExitC),           TARVEL_NAMED(Command1),        TARVEL_NAMED(Command2),
+      TARVEL_NAMED(Command3),        TARVEL_NAMED(Command4),        TARVEL_NAMED(Command5),
+      TARVEL_NAMED(Command6),        TARVEL_NAMED(Command7),        TARVEL_NAMED(plot_print_button),
+      TARVEL_NAMED(Fram_OSC),        TARVEL_NAMED(Frame6),          TARVEL_NAMED(Frame7),
+      TARVEL_NAMED(Frame1),          TARVEL_NAMED(iPanelX1),        TARVEL_NAMED(Label1),
+      TARVEL_NAMED(Label3),          TARVEL_NAMED(Label4),          TARVEL_NAMED(Label5),
+      TARVEL_NAMED(Label6),          TARVEL_NAMED(Label7),          TARVEL_NAMED(Label8),
+      TARVEL_NAMED(Label9),          TARVEL_NAMED(Label10),         TARVEL_NAMED(Label11),
+      TARVEL_NAMED(Label12),         TARVEL_NAMED(Label13),         TARVEL_NAMED(Label14),
+      TARVEL_NAMED(Label15),         TARVEL_NAMED(Label16),         TARVEL_NAMED(Label17),
+      TARVEL_NAMED(Label18),         TARVEL_NAMED(Label19),         TARVEL_NAMED(Label20),
+      TARVEL_NAMED(Label21),         TARVEL_NAMED(Label22),         TARVEL_NAMED(Label24),
+      TARVEL_NAMED(Label26),         TARVEL_NAMED(Label29),         TARVEL_NAMED(Label30),
+      TARVEL_NAMED(Label31),         TARVEL_NAMED(Label32),         TARVEL_NAMED(Label33),
+      TARVEL_NAMED(Label34),         TARVEL_NAMED(iLedBarX1),       TARVEL_NAMED(iThermometerX1),
+      TARVEL_NAMED(iLabelX1),        TARVEL_NAMED(iLedRectangleX1), TARVEL_NAMED(iLedRectangleX2),
+      TARVEL_NAMED(iLedRectangleX3), TARVEL_NAMED(Piczitai),        TARVEL_NAMED(iCompassX1),
+      TARVEL_NAMED(iPlotX1),         TARVEL_NAMED(Combo1),          TARVEL_NAMED(Combo2),
+      TARVEL_NAMED(Combo3),          TARVEL_NAMED(Combo4),          TARVEL_NAMED(Check1),
+      TARVEL_NAMED(Check2),          TARVEL_NAMED(Check3),          TARVEL_NAMED(Check4),
+      TARVEL_NAMED(Text_msg),        TARVEL_NAMED(Msg_Led),         TARVEL_NAMED(iSwitchLedX1),
+      TARVEL_NAMED(link_bar),        TARVEL_NAMED(&Timer_Getdata),  TARVEL_NAMED(&display_time),
+      TARVEL_NAMED(&Timer6),         TARVEL_NAMED(&Timer1),         TARVEL_NAMED(&LED_Time),
+      TARVEL_NAMED(&Timer2),         TARVEL_NAMED(&Timer3),
+#undef TARVEL_NAMED
+  };
+  for (const auto& [object, name] : named)
+    object->setObjectName(QLatin1String(name[0] == '&' ? name + 1 : name));
 }
 
 }  // namespace tarvel::main_window

@@ -1,6 +1,7 @@
-// The main window's status bar: the link's state at a glance (LinkStatusBar, once a second and
-// when the port opens or closes), short messages about commands that went nowhere, and the
-// read-outs drawn greyed while the frames that feed them have stopped.
+// The main window's status bar: the link's state at a glance (LinkStatusBar, at the station's
+// once-a-second health look and when the port opens or closes), short messages about commands
+// that went nowhere and ports closed for the settings, and the read-outs drawn greyed while
+// the frames that feed them have stopped.
 
 #include <QLabel>
 #include <QStatusBar>
@@ -14,6 +15,7 @@ namespace tarvel::main_window {
 namespace {
 
 constexpr int kNotSentMs = 3000;
+constexpr int kPortNoticeMs = 5000;
 
 // The TYPE that feeds each group of read-outs.
 constexpr std::array<std::uint8_t, 2> kGroupTypes = {link::kTypeImu, link::kTypeMotion};
@@ -31,48 +33,27 @@ void OSC::BuildStatusBar() {
   stale_groups_[1].Add({Label7, Label8, Label9, Label10, Label11, Label12, Label13, Label14,
                         Label15, Label29, Label30, Label31, Label32, Label33, Label34});
 
-  connect(link_bar, &LinkStatusBar::clicked, this, [this] {
-    if (show_link_status) show_link_status();
-  });
-  connect(&Timer_status, &platform::Timer::tick, this, &OSC::Timer_status_Tick);
-  connect(&station.sender, &station::CommandSender::notSent, this,
+  connect(link_bar, &LinkStatusBar::clicked, this, [this] { Open(Window::kLinkStatus); });
+  connect(&station_.ticker, &session::HealthTicker::checked, this,
+          [this](const station::LinkHealthSnapshot& health) {
+            ShowLinkState(health);
+            GreyStaleGroups(health);
+          });
+  connect(&station_.sender, &station::CommandSender::notSent, this,
           [this] { ShowStatusMessage(QStringLiteral("串口未打开，命令未发送"), kNotSentMs); });
-  // Every way the port closes goes through the session; it opens by OpenPort or the reconnect.
-  connect(&station.session, &station::LinkSession::portClosed, this,
-          qOverload<>(&OSC::ShowLinkState));
-  station::Reconnector* r = &station.reconnect;
-  for (auto signal : {&station::Reconnector::waitingStarted, &station::Reconnector::waitingStopped})
-    connect(r, signal, this, qOverload<>(&OSC::ShowLinkState));
-  connect(r, &station::Reconnector::reconnected, this, qOverload<>(&OSC::ShowLinkState));
-  ShowLinkState();  // the port and its state from the start
-}
-
-PortState OSC::CurrentPortState() const {
-  if (MSComm.IsReplay()) return PortState::kReplay;
-  if (MSComm.IsOpen()) return PortState::kConnected;
-  if (station.reconnect.waiting()) return PortState::kWaiting;
-  return PortState::kClosed;
-}
-
-void OSC::ShowLinkState() {
-  ShowLinkState(station.health.Snapshot(station.session.Now(), MSComm.LineInUse()));
+  connect(&station_.port_control, &session::PortControl::notice, this,
+          [this](const QString& text) { ShowStatusMessage(text, kPortNoticeMs); });
+  ShowLinkState(station_.ticker.Snapshot());  // the port and its state from the start
 }
 
 void OSC::ShowLinkState(const station::LinkHealthSnapshot& health) {
-  link_bar->Show(LinkStatusTexts(PortDisplayName() + QLatin1Char(' ') + MSComm.SettingsText(),
-                                 CurrentPortState(), health));
+  const session::PortControl& port = station_.port_control;
+  link_bar->Show(LinkStatusTexts(port.DisplayName() + QLatin1Char(' ') + MSComm.SettingsText(),
+                                 port.state(), health));
 }
 
 void OSC::ShowStatusMessage(const QString& text, int ms) {
   statusBar()->showMessage(text, ms);
-}
-
-void OSC::Timer_status_Tick() {
-  const station::LinkHealthSnapshot health =
-      station.health.Snapshot(station.session.Now(), MSComm.LineInUse());
-  ShowLinkState(health);
-  GreyStaleGroups(health);
-  emit linkHealthChecked(health);
 }
 
 // A group goes grey when the health calls its TYPE stale (quiet for more than three of its

@@ -1,10 +1,9 @@
 #pragma once
 // The file dialogs of the station behind one small interface, so tests answer them without a
-// dialog on screen. An empty answer means the user cancelled.
+// dialog on screen. An empty answer means the user cancelled. The desktop's own dialogs are
+// DialogFileChooser (dialog_file_chooser.h); this header needs no widgets.
 
 #include <QString>
-
-class QWidget;
 
 namespace tarvel::platform {
 
@@ -13,6 +12,7 @@ struct FileRequest {
   QString directory;       // where the dialog starts
   QString default_suffix;  // added to a name typed without one ("csv"); empty: none
   QString filter;          // Qt's form: "Log CSV Files (*.csv);;All Files (*)"
+  QString name;            // the file name a save proposes; empty: none
 };
 
 class FileChooser {
@@ -22,17 +22,6 @@ class FileChooser {
   virtual QString SaveFileName(const FileRequest& request) = 0;
   // An existing file to read.
   virtual QString OpenFileName(const FileRequest& request) = 0;
-};
-
-// The desktop's own file dialogs, modal over `parent` (may be null).
-class DialogFileChooser final : public FileChooser {
- public:
-  explicit DialogFileChooser(QWidget* parent = nullptr) : parent_(parent) {}
-  QString SaveFileName(const FileRequest& request) override;
-  QString OpenFileName(const FileRequest& request) override;
-
- private:
-  QWidget* parent_;
 };
 
 }  // namespace tarvel::platform

@@ -10,15 +10,13 @@
 
 #include "platform/device_list.h"
 #include "platform/serial_port.h"
-#include "settings/ini_file.h"
-#include "settings/startup_settings.h"
 #include "station/station.h"
 #include "widgets/panel.h"
 
 namespace tarvel::settings {
 namespace {
 
-const QStringList kBauds = {"600",   "1200",  "2400",  "4800",  "9600", "14400",
+const QStringList kBauds = {"600",   "1200",  "2400",  "4800",  "9600",  "14400",
                             "19200", "38400", "56000", "57600", "115200"};
 const QStringList kDataBits = {"5 bits", "6 bits", "7 bits", "8 bits"};
 const QStringList kStopBits = {"1 bit", "1.5 bits", "2 bits"};
@@ -65,13 +63,8 @@ QLabel* MakeText(QWidget* parent, const QString& text, int x, int y, int w, int 
 
 }  // namespace
 
-CommSet::CommSet(station::Station& station, platform::DeviceList& devices,
-                 std::filesystem::path ini_path, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      station_(station),
-      port_(station.port),
-      devices_(devices),
-      ini_path_(std::move(ini_path)) {
+CommSet::CommSet(station::Station& station, platform::DeviceList& devices, QWidget* parent)
+    : QWidget(parent, Qt::Window), station_(station), port_(station.port), devices_(devices) {
   setWindowTitle(QStringLiteral("OSC ComPort"));
   setFixedSize(560, 330);
   warn = [this](const QString& title, const QString& text) {
@@ -133,14 +126,6 @@ void CommSet::FillPorts() {
   Combo1->setCurrentText(typed);
 }
 
-QString CommSet::Bracket() const {
-  const serial::PortName& port = port_.port();
-  const QString name = port.is_number() ? QStringLiteral("Com%1").arg(port.number())
-                                        : QString::fromStdString(port.DisplayName());
-  return QStringLiteral(" [ ") + name + QStringLiteral(" ") + port_.SettingsText() +
-         QStringLiteral(" ]");
-}
-
 void CommSet::SelectInForce() {
   const QString port_text = QString::fromStdString(port_.port().Text());
   int index = Combo1->findData(port_text);
@@ -159,11 +144,13 @@ void CommSet::SelectInForce() {
   }
   Combo3->setCurrentIndex(std::clamp(line.data_bits - 5, 0, 3));
   using Stop = serial::LineSettings::StopBits;
-  Combo4->setCurrentIndex(line.stop_bits == Stop::kOne ? 0 : line.stop_bits == Stop::kOneAndHalf ? 1 : 2);
+  Combo4->setCurrentIndex(line.stop_bits == Stop::kOne          ? 0
+                          : line.stop_bits == Stop::kOneAndHalf ? 1
+                                                                : 2);
 }
 
 void CommSet::Form_Load() {
-  setWindowTitle(QStringLiteral("Current Setting") + Bracket());
+  setWindowTitle(QStringLiteral("Current Setting") + station_.board.Bracket());
   SelectInForce();
 }
 
@@ -211,21 +198,13 @@ void CommSet::Combo1_Change() {
 #endif
 }
 
-void CommSet::Store(std::string_view key, const std::string& value) {
-  StoreIniValue(
-      kIniSection, key, value, ini_path_, &station_.settings_not_saved_told,
-      [this](const std::string& line) { station_.log.Post(QString::fromStdString(line)); });
-}
-
 void CommSet::Com_set_O_Click() {
-  // 1-2: the port, unless none is chosen or the port is open (it cannot move while open).
-  if (const int index = Selection(Combo1); index >= 0 && !port_.IsOpen()) {
-    if (auto chosen = serial::PortName::FromText(Combo1->itemData(index).toString().toStdString()))
-      port_.SetPort(*chosen);
-  }
-  Store("Port", port_.port().Text());
+  // The port chosen, if any (the board settings keep the one in force while it is open).
+  std::optional<serial::PortName> port;
+  if (const int index = Selection(Combo1); index >= 0)
+    port = serial::PortName::FromText(Combo1->itemData(index).toString().toStdString());
 
-  // 3-5: the line settings; a list without a selection leaves its part out, which the port
+  // The line settings; a list without a selection leaves its part out, which the port
   // refuses, so the settings in force stay. The parity in force is kept: there is no choice.
   QString text;
   if (const int b = Selection(Combo2); b >= 0) {
@@ -239,11 +218,8 @@ void CommSet::Com_set_O_Click() {
   static const QStringList kStopText = {"1", "1.5", "2"};
   if (const int d = Selection(Combo3); d >= 0) text += kDataText[d];
   if (const int s = Selection(Combo4); s >= 0) text += kStopText[s];
-  port_.SetLineSettings(text.toStdString());
-  Store("Settings", port_.line_settings().Text());
 
-  // 6-8
-  const QString caption = QStringLiteral("当前端口设置:") + Bracket();
+  const QString caption = station_.board.SetPort(port, text.toStdString());
   setWindowTitle(caption);
   station_.log.Post(caption);
   hide();

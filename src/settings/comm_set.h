@@ -1,14 +1,12 @@
 #pragma once
 // CommSet: the port settings window. Chooses the port (the sixteen numbered ports, the serial
 // devices the system reports, the simulated board) and the line settings; on "确定" it puts
-// them into force on the port, stores them in OSC.ini and reports them. It opens with the
-// settings in force selected, so confirming it untouched changes nothing.
+// them into force on the port and stores them in OSC.ini (the station's board settings) and
+// reports them. It opens with the settings in force selected, so confirming it untouched
+// changes nothing.
 
 #include <QWidget>
-#include <filesystem>
 #include <functional>
-#include <string>
-#include <string_view>
 
 class QComboBox;
 class QLabel;
@@ -31,26 +29,24 @@ class CommSet : public QWidget {
   Q_OBJECT
 
  public:
-  // `ini_path` is where the settings are stored. The station, the device list and the file
-  // must outlive the window.
-  CommSet(station::Station& station, platform::DeviceList& devices,
-          std::filesystem::path ini_path, QWidget* parent = nullptr);
+  // The station and the device list must outlive the window.
+  CommSet(station::Station& station, platform::DeviceList& devices, QWidget* parent = nullptr);
 
   // Shows a warning with a single OK button; tests replace it.
   std::function<void(const QString& title, const QString& text)> warn;
 
-  void Form_Load();       // the first showing after creation: caption and the settings in force
+  void Form_Load();         // the first showing after creation: caption and the settings in force
   void Com_set_O_Click();   // "确定"
   void Comm_set_C_Click();  // "取消", and Esc
   void Command1_Click();    // "默认值"
   void Command2_Click();    // "刷新": reads the device list again
   void Combo1_Change();     // guards port numbers the port cannot take
 
-  widgets::Panel* iPanelX1;  // "端口设置"
-  QComboBox* Combo1;         // port
-  QComboBox* Combo2;         // baud rate
-  QComboBox* Combo3;         // data bits
-  QComboBox* Combo4;         // stop bits
+  widgets::Panel* iPanelX1;                   // "端口设置"
+  QComboBox* Combo1;                          // port
+  QComboBox* Combo2;                          // baud rate
+  QComboBox* Combo3;                          // data bits
+  QComboBox* Combo4;                          // stop bits
   QLabel *Label1, *Label2, *Label3, *Label4;  // captions of the four lists
   QLabel* Label5;                             // advice on the port number
   QPushButton* Com_set_O;                     // "确定"
@@ -64,13 +60,10 @@ class CommSet : public QWidget {
  private:
   void FillPorts();
   void SelectInForce();
-  QString Bracket() const;  // "[ Com3 115200,n,8,1 ]" from the port in force
-  void Store(std::string_view key, const std::string& value);  // into OSC.ini
 
   station::Station& station_;
   platform::SerialPort& port_;
   platform::DeviceList& devices_;
-  std::filesystem::path ini_path_;
   bool loaded_ = false;
 };
 

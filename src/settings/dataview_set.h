@@ -1,12 +1,11 @@
 #pragma once
 // dataview_set ("可视化配置"): the two sensor resolutions, counts per g and counts per degree
 // per second, that turn the raw accelerometer and gyroscope counts into the g and dps
-// read-outs. "确定" checks both (numbers, finite and greater than 0: the rule the next start
-// applies to what is stored), stores them in OSC.ini as typed and puts them in force; refused,
-// it says why and the resolutions in force stay.
+// read-outs. "确定" hands both to the station's board settings, which check them (the rule the
+// next start applies to what is stored), store them in OSC.ini as typed and put them in force;
+// refused, the log says why, the resolutions in force stay and the window stays open.
 
 #include <QWidget>
-#include <filesystem>
 
 class QLabel;
 class QLineEdit;
@@ -22,9 +21,8 @@ class dataview_set : public QWidget {
   Q_OBJECT
 
  public:
-  // The station and the settings file must outlive the window.
-  dataview_set(station::Station& station, std::filesystem::path ini_path,
-               QWidget* parent = nullptr);
+  // The station must outlive the window.
+  explicit dataview_set(station::Station& station, QWidget* parent = nullptr);
 
   void view_set_init(const QString& gyro, const QString& acc);
   void Form_Load();
@@ -43,7 +41,6 @@ class dataview_set : public QWidget {
 
  private:
   station::Station& station_;
-  std::filesystem::path ini_path_;
   bool loaded_ = false;
 };
 

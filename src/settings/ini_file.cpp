@@ -249,16 +249,4 @@ std::string NotSavedLine(const std::filesystem::path& path, std::error_code why)
   return "设置文件 " + PathText(path) + " 无法写入（" + reason + "），设置的更改不会保存";
 }
 
-bool StoreIniValue(std::string_view section, std::string_view key, std::string_view value,
-                   const std::filesystem::path& path, bool* told,
-                   const std::function<void(const std::string& line)>& tell) {
-  std::error_code why;
-  if (WriteIniValue(section, key, value, path, &why)) return true;
-  if (!*told) {
-    *told = true;
-    if (tell) tell(NotSavedLine(path, why));
-  }
-  return false;
-}
-
 }  // namespace tarvel::settings

@@ -46,10 +46,4 @@ std::error_code IniWriteProblem(const std::filesystem::path& path);
 // The message-log line (UTF-8) saying that changes to the settings are not saved, and why.
 std::string NotSavedLine(const std::filesystem::path& path, std::error_code why);
 
-// WriteIniValue for a window: the first failure while `*told` is false gives `tell` the
-// NotSavedLine and sets `*told`, so a run says it once.
-bool StoreIniValue(std::string_view section, std::string_view key, std::string_view value,
-                   const std::filesystem::path& path, bool* told,
-                   const std::function<void(const std::string& line)>& tell);
-
 }  // namespace tarvel::settings

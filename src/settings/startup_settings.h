@@ -32,6 +32,9 @@ struct StartupSettings {
 // Whether `value` can be a sensor resolution: the read-outs divide the raw counts by it, so it
 // must be finite and greater than 0. The start-up reading and "可视化配置" both go by this.
 bool IsUsableResolution(double value);
+// What the resolution window says when it refuses a value by that rule (UTF-8).
+inline constexpr std::string_view kResolutionRangeMessage =
+    "分辨率必须是大于0的数字（不能超出数值范围），请重新输入。";
 
 // Reads the four keys through `read_value` (key -> stored text, "" when missing), in the order
 // "Settings", "Port", "GYRO_Resolution", "ACC_Resolution".

@@ -5,18 +5,26 @@
 namespace tarvel::station {
 
 Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
-                 platform::DeviceList* devices)
+                 StationServices services)
     : port(serial_port),
       session(serial_port, health, std::move(clock)),
       sender(session, health, log),
       raw(session),
       player([this](const QString& line) { log.Post(line); }),
-      reconnect(session, devices) {
-  QObject::connect(&sender, &CommandSender::wrote, &raw,
-                   [this](const QByteArray& frame) {
-                     raw.OnSent(std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
-                                          static_cast<std::size_t>(frame.size())));
-                   });
+      reconnect(session, services.devices),
+      dialogs(services.files, services.user_settings),
+      port_control(session, reconnect, log),
+      ticker(
+          health, [this] { return session.Now(); }, [this] { return port.LineInUse(); }),
+      board(serial_port, resolutions, log, std::move(services.ini_path)),
+      csv(recorder, player, port_control, dialogs, resolutions, log),
+      raw_files(raw, dialogs, log),
+      replay(services.replay, std::move(services.use_replay), port_control, dialogs, log) {
+  if (services.replay) FollowReplay(*services.replay);
+  QObject::connect(&sender, &CommandSender::wrote, &raw, [this](const QByteArray& frame) {
+    raw.OnSent(std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                         static_cast<std::size_t>(frame.size())));
+  });
   LinkSession* s = &session;
   QObject::connect(s, &LinkSession::imuFrame, s, [this](const link::ImuReport& r, Delivery how) {
     telemetry.StoreImu(r, how == Delivery::kLive, session.frame_after_gap());
@@ -36,11 +44,6 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
                    [this](const link::MotionReport& r, Delivery how) {
                      recorder.OnMotion(r, how == Delivery::kLive);
                    });
-  recorder.on_write_failure = [this](const std::string& reason) {
-    log.Post(QStringLiteral("AHRS数据日志文件写入失败: ") + QString::fromStdString(reason) +
-             QStringLiteral("，之后的数据仍会尝试写入"));
-  };
-  QObject::connect(&log_flush, &platform::Timer::tick, s, [this] { recorder.Flush(); });
   QObject::connect(s, &LinkSession::pwmInFrame, s,
                    [this](const link::PwmInReport& r) { console_channels.inch = r.channels; });
   QObject::connect(s, &LinkSession::pwmOutFrame, s,

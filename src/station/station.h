@@ -1,8 +1,10 @@
 #pragma once
 // Station: what every window of the program shares, created once by Forms and passed to each
 // window by reference. It holds the serial port's link session, the command sender, the link's
-// health counts and the records windows write for each other, so no window has to reach into
-// another (or even exist) to get at them. Every line of the message log is posted to its `log`.
+// health counts, the records windows write for each other, and the session layer (src/session)
+// the windows bind to: the port control, the health ticker, the CSV and raw file sessions, the
+// replay and the board's settings. No window has to reach into another (or even exist) to get
+// at them. Every line of the message log is posted to its `log`.
 //
 // The station's own sinks, connected before any window's, keep the records: attitude and
 // sensor frames fill the telemetry state and raise its refresh flags, PWM frames the console's
@@ -10,9 +12,17 @@
 // connects to the same report afterwards sees the record already updated. The reconnect
 // follows the session's device losses and closes.
 
+#include <filesystem>
+
 #include "log/csv_player.h"
 #include "log/csv_recorder.h"
-#include "platform/timer.h"
+#include "session/board_settings.h"
+#include "session/csv_session.h"
+#include "session/file_dialogs.h"
+#include "session/health_ticker.h"
+#include "session/port_control.h"
+#include "session/raw_session.h"
+#include "session/replay_session.h"
 #include "station/command_sender.h"
 #include "station/link_health.h"
 #include "station/link_session.h"
@@ -21,27 +31,42 @@
 #include "station/reconnector.h"
 #include "station/records.h"
 
+class QSettings;
+
 namespace tarvel::platform {
 class DeviceList;
+class FileChooser;
 class ReplaySerialPort;
 class SerialPort;
 }  // namespace tarvel::platform
 
 namespace tarvel::station {
 
+// What the station uses besides its port; each one left empty does without it.
+struct StationServices {
+  platform::DeviceList* devices = nullptr;  // where the reconnect looks for a lost device
+  std::filesystem::path ini_path;           // OSC.ini: the board's settings
+  platform::FileChooser* files = nullptr;   // the file dialogs
+  QSettings* user_settings = nullptr;       // the folders the dialogs remember
+  // Raw replays: the replay port and how the station's port is switched to it (true) and
+  // back (false).
+  platform::ReplaySerialPort* replay = nullptr;
+  session::ReplaySession::UseReplay use_replay;
+};
+
 class Station {
  public:
-  // `port` must outlive the station, and so must `devices`, the serial devices the reconnect
-  // looks for a lost device in (null: a lost device stays lost until the user reconnects).
-  // An empty clock means the steady clock.
+  // `port` and every service given must outlive the station. An empty clock means the steady
+  // clock.
   explicit Station(platform::SerialPort& port, LinkSession::Clock clock = {},
-                   platform::DeviceList* devices = nullptr);
+                   StationServices services = {});
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
-  // Follows a replay that can be this station's port (it must outlive the station): when the
-  // replay goes back, the receiver and the records start again from nothing, and what it
-  // delivers to catch up is not counted again (LinkSession::SetCatchingUp).
+  // Follows a replay that can be this station's port (the services' replay is followed from
+  // the start): when the replay goes back, the receiver and the records start again from
+  // nothing, and what it delivers to catch up is not counted again
+  // (LinkSession::SetCatchingUp).
   void FollowReplay(platform::ReplaySerialPort& replay);
   // The records the link writes, as before the first frame (the resolutions, which are
   // settings, stay).
@@ -53,10 +78,8 @@ class Station {
   LinkSession session;
   CommandSender sender;
   RawCapture raw;  // the line's last ten minutes, and raw recordings
-  // The CSV log being recorded (one more sink of the session: live frames only) and its tick:
-  // recorded rows reach the disk at least once a second while it runs.
+  // The CSV log being recorded (one more sink of the session: live frames only).
   csvlog::CsvRecorder recorder;
-  platform::Timer log_flush{1000};
   csvlog::CsvPlayer player;  // the CSV log being played back into the displays
   Reconnector reconnect;
 
@@ -66,9 +89,15 @@ class Station {
   Resolutions resolutions;
   MagExtremes mag_extremes;
   FlowSample flow_sample;
-  // Whether the message log has said that changes to the settings are not saved (once a run:
-  // at start-up, or at the first write that fails).
-  bool settings_not_saved_told = false;
+
+  // The session layer.
+  session::FileDialogs dialogs;
+  session::PortControl port_control;
+  session::HealthTicker ticker;
+  session::BoardSettings board;
+  session::CsvSession csv;
+  session::RawSession raw_files;
+  session::ReplaySession replay;
 };
 
 }  // namespace tarvel::station

@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSettings>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cerrno>
@@ -125,7 +126,8 @@ class WaveCanvas : public QCustomPlot {
     // Straight, the buffers of layers above are not used either; the library makes them again
     // at its next redraw if it wants them.
     if (!buffered)
-      while (mPaintBuffers.size() > 1) mPaintBuffers.removeLast();
+      while (mPaintBuffers.size() > 1)
+        mPaintBuffers.removeLast();
   }
 
   // The layout (axis rect, ticks) of the present ranges and size, as the next paint will have
@@ -198,8 +200,8 @@ class RelativeTimeTicker : public QCPAxisTicker {
   }
   QString getTickLabel(double tick, const QLocale& locale, QChar format, int precision) override {
     // Whole steps from the origin, so that rounding of the absolute times never shows.
-    double seconds = step_ > 0 ? std::round((tick - tickOrigin()) / step_) * step_
-                               : tick - tickOrigin();
+    double seconds =
+        step_ > 0 ? std::round((tick - tickOrigin()) / step_) * step_ : tick - tickOrigin();
     if (seconds == 0) seconds = 0;  // no "-0"
     return QCPAxisTicker::getTickLabel(seconds, locale, format, precision);
   }
@@ -244,7 +246,7 @@ class WaveCursor : public QCPLayerable {
               row * static_cast<int>(entries.size()) + 2 * kPadding);
     // Right of the line while it fits, else left of it.
     box.moveLeft(x + kOffset + box.width() <= area.right() ? x + kOffset
-                                                            : x - kOffset - box.width());
+                                                           : x - kOffset - box.width());
     painter->setPen(QPen(kKeyBorder, 0));
     painter->setBrush(kCursorFill);
     painter->drawRect(box);
@@ -419,7 +421,8 @@ void WavePlot::BuildActions() {
   pause_action_ = make(QStringLiteral("暂停"), QKeySequence(Qt::Key_Space), false);
   time_axis_action_ = make(QStringLiteral("显示时间轴"), QKeySequence(Qt::Key_T), true);
   cursor_action_ = make(QStringLiteral("数值光标"), QKeySequence(Qt::Key_C), true);
-  save_picture_action_ = make(QStringLiteral("保存图片…"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
+  save_picture_action_ =
+      make(QStringLiteral("保存图片…"), QKeySequence(Qt::CTRL | Qt::Key_S), false);
   export_action_ = make(QStringLiteral("导出数据…"), QKeySequence(Qt::CTRL | Qt::Key_E), false);
   save_picture_action_->setEnabled(false);
   export_action_->setEnabled(false);
@@ -595,17 +598,26 @@ void WavePlot::TogglePause() {
 
 void WavePlot::SavePicture() {
   if (!ask_save_) return;
-  const QString path = ask_save_(
-      {QStringLiteral("保存图片"),
-       QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg);;PDF 文档 (*.pdf)"),
-       QStringLiteral("png")});
+  const QString path =
+      ask_save_(session::FileKind::kPicture,
+                {QStringLiteral("保存图片"),
+                 {},
+                 QStringLiteral("png"),
+                 QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg);;PDF 文档 (*.pdf)"),
+                 {}},
+                QStringLiteral("plot"));
   if (!path.isEmpty()) SavePictureTo(path);
 }
 
 void WavePlot::ExportData() {
   if (!ask_save_) return;
-  const QString path = ask_save_(
-      {QStringLiteral("导出数据"), QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("csv")});
+  const QString path = ask_save_(session::FileKind::kPlotData,
+                                 {QStringLiteral("导出数据"),
+                                  {},
+                                  QStringLiteral("csv"),
+                                  QStringLiteral("CSV 文件 (*.csv)"),
+                                  {}},
+                                 QStringLiteral("plot"));
   if (!path.isEmpty()) ExportDataTo(path);
 }
 
@@ -649,8 +661,8 @@ bool WavePlot::WriteFile(const QString& path, const QByteArray& bytes, const QSt
   if (bytes.isEmpty()) return fail(EIO);  // nothing was drawn
   std::FILE* file = fileio::OpenFile(file_path, "wb");
   if (!file) return fail(errno);
-  const fileio::Written written = fileio::WriteAll(file, std::string_view(bytes.constData(),
-                                                                          static_cast<std::size_t>(bytes.size())));
+  const fileio::Written written = fileio::WriteAll(
+      file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   const int close_error = std::fclose(file) == 0 ? 0 : errno;
   const int error = written.ok() ? close_error : written.error;
   if (error != 0) {
@@ -707,7 +719,8 @@ std::string WavePlot::CsvInView() const {
 }
 
 void WavePlot::TickVectors(QCPAxis* axis, QVector<double>* ticks, QVector<QString>* labels) const {
-  const QChar format = axis->numberFormat().isEmpty() ? QLatin1Char('g') : axis->numberFormat().at(0);
+  const QChar format =
+      axis->numberFormat().isEmpty() ? QLatin1Char('g') : axis->numberFormat().at(0);
   axis->ticker()->generate(axis->range(), plot_->locale(), format, axis->numberPrecision(), *ticks,
                            nullptr, labels);
 }
@@ -757,8 +770,8 @@ std::string WavePlot::SvgInView() const {
   picture.key_left = plot_->width();
   picture.font_px = std::max(QFontInfo(plot_->font()).pixelSize(), 8);
   for (const QCPGraph* graph : graphs_) {
-    picture.curves.push_back({PointsOf(graph, time, true), ToRgb(graph->pen().color()),
-                              graph->visible()});
+    picture.curves.push_back(
+        {PointsOf(graph, time, true), ToRgb(graph->pen().color()), graph->visible()});
   }
   return plotexport::SvgText(picture);
 }
@@ -787,7 +800,8 @@ void WavePlot::AppendRow(int first_channel, std::span<const double> values) {
   const double time = Stamp();
   for (std::size_t i = 0; i < values.size(); ++i) {
     const long long channel = static_cast<long long>(first_channel) + static_cast<long long>(i);
-    if (channel >= 0 && channel < channel_count()) AppendAt(static_cast<int>(channel), values[i], time);
+    if (channel >= 0 && channel < channel_count())
+      AppendAt(static_cast<int>(channel), values[i], time);
   }
 }
 
@@ -968,6 +982,18 @@ void WavePlot::OnValueRangeChanged(const QCPRange& range) {
 void WavePlot::PaintOn(QPrinter* printer) {
   QCPPainter painter(printer);
   RenderScaled(painter, printer->pageLayout().paintRectPixels(printer->resolution()));
+}
+
+void RememberPlotView(WavePlot& plot, QSettings* memory, const QString& group) {
+  if (!memory) return;
+  const QString time_axis = group + QStringLiteral("/time_axis");
+  const QString cursor = group + QStringLiteral("/cursor");
+  plot.SetTimeAxisShown(memory->value(time_axis, plot.time_axis_shown()).toBool());
+  plot.SetCursorEnabled(memory->value(cursor, plot.cursor_enabled()).toBool());
+  QObject::connect(&plot, &WavePlot::viewOptionsChanged, &plot, [memory, &plot, time_axis, cursor] {
+    memory->setValue(time_axis, plot.time_axis_shown());
+    memory->setValue(cursor, plot.cursor_enabled());
+  });
 }
 
 }  // namespace tarvel::widgets

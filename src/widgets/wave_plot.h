@@ -51,8 +51,8 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -60,6 +60,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "session/file_dialogs.h"
 
 class QAction;
 class QCustomPlot;
@@ -71,6 +73,7 @@ class QCPPainter;
 class QCPRange;
 class QMenu;
 class QPrinter;
+class QSettings;
 
 namespace tarvel::widgets {
 
@@ -79,13 +82,10 @@ class WaveCursor;
 class WaveMarks;
 class RelativeTimeTicker;
 
-// What the plot asks when it saves a file; the caller answers with a path (empty: cancelled).
-struct SaveFileQuestion {
-  QString title;           // the dialog's caption
-  QString filter;          // Qt's form: "PNG 图片 (*.png);;SVG 图片 (*.svg)"
-  QString default_suffix;  // added to a name typed without one
-};
-using SaveFileAsker = std::function<QString(const SaveFileQuestion&)>;
+// How the plot asks for the file it saves (the station's file dialogs: session::FileDialogs::
+// Asker): the kind of file, the question, the stem of a proposed name; a path, empty when
+// cancelled.
+using SaveFileAsker = session::FileDialogs::SaveAsker;
 
 struct WavePlotChannel {
   QString title;  // text in the key beside the curves
@@ -310,5 +310,9 @@ class WavePlot : public QWidget {
   QAction* time_axis_action_;
   QAction* cursor_action_;
 };
+
+// Keeps the plot's view choices (time axis, value cursor) in `memory` under "<group>/...":
+// put back now and stored whenever they change. Null memory: nothing is kept.
+void RememberPlotView(WavePlot& plot, QSettings* memory, const QString& group);
 
 }  // namespace tarvel::widgets

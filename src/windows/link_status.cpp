@@ -3,11 +3,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <array>
 #include <utility>
 
 #include "link/frame_types.h"
+#include "session/health_ticker.h"
 #include "widgets/number_texts.h"
 
 namespace tarvel::windows {
@@ -73,9 +75,8 @@ void SetNumber(QTableWidget* table, int row, int column, const QString& text) {
 
 }  // namespace
 
-LinkStatus::LinkStatus(station::LinkHealth& health, std::function<station::Nanos()> now,
-                       std::function<serial::LineSettings()> line, QWidget* parent)
-    : QWidget(parent, Qt::Window), health_(health), now_(std::move(now)), line_(std::move(line)) {
+LinkStatus::LinkStatus(session::HealthTicker& ticker, QWidget* parent)
+    : QWidget(parent, Qt::Window), ticker_(ticker) {
   setWindowTitle(QStringLiteral("链路状态"));
   setFixedSize(760, 640);
 
@@ -110,12 +111,20 @@ LinkStatus::LinkStatus(station::LinkHealth& health, std::function<station::Nanos
   Command1->setGeometry(644, 594, 100, 32);
 
   connect(Command1, &QPushButton::clicked, this, &LinkStatus::Command1_Click);
-  connect(&Timer1, &platform::Timer::tick, this, &LinkStatus::Timer1_Tick);
+  connect(&ticker_, &session::HealthTicker::checked, this,
+          [this](const station::LinkHealthSnapshot& s) {
+            if (isVisible()) Show(s);
+          });
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
 }
 
 void LinkStatus::Refresh() {
-  const serial::LineSettings line = line_();
-  const station::LinkHealthSnapshot s = health_.Snapshot(now_(), line);
+  Show(ticker_.Snapshot());
+}
+
+void LinkStatus::Show(const station::LinkHealthSnapshot& s) {
+  const serial::LineSettings line = ticker_.line();
   Label1->setText(QStringLiteral("线路设置：%1（每个字符 %2 位）")
                       .arg(QString::fromStdString(line.Text()), Decimal(line.BitsPerCharacter())));
   ShowLink(s);
@@ -171,19 +180,13 @@ void LinkStatus::ShowTypes(const station::LinkHealthSnapshot& s) {
 }
 
 void LinkStatus::Command1_Click() {
-  health_.Reset();
+  ticker_.Reset();
   Refresh();
 }
 
 void LinkStatus::showEvent(QShowEvent* event) {
   Refresh();
-  Timer1.SetEnabled(true);
   QWidget::showEvent(event);
-}
-
-void LinkStatus::hideEvent(QHideEvent* event) {
-  Timer1.SetEnabled(false);
-  QWidget::hideEvent(event);
 }
 
 }  // namespace tarvel::windows

@@ -15,11 +15,13 @@
 #include "link/frame.h"
 #include "link/frame_types.h"
 #include "main/osc.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
 #include "support/recording_pointer.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_confirm_box.h"
 #include "support/scripted_file_chooser.h"
+#include "widgets/switch_led.h"
 #include "windows/optical_flow.h"
 
 namespace tarvel::app {
@@ -33,10 +35,15 @@ class FormsCalibTest : public ::testing::Test {
  protected:
   void SetUp() override {
     forms_ = std::make_unique<Forms>(port_, scratch_.path() / "OSC.ini",
-                                     station::LinkSession::Clock{},
-                                     [&] { Forms::Services s; s.files = &files_; s.confirm = &confirm_; s.pointer = &pointer_; return s; }());
-    osc().Timer_Getdata_Tick();
-    osc().iSwitchLedX1_Switched();
+                                     station::LinkSession::Clock{}, [&] {
+                                       Forms::Services s;
+                                       s.files = &files_;
+                                       s.confirm = &confirm_;
+                                       s.pointer = &pointer_;
+                                       return s;
+                                     }());
+    test_support::Tick(osc(), "Timer_Getdata");
+    test_support::Control<widgets::SwitchLed>(osc(), "iSwitchLedX1")->click();
   }
   main_window::OSC& osc() { return forms_->osc(); }
   int Sent(const Bytes& frame) const {
@@ -56,7 +63,7 @@ class FormsCalibTest : public ::testing::Test {
 };
 
 TEST_F(FormsCalibTest, CalibrationButtonConfirmsStartsAndShowsTheWindow) {
-  osc().Command2->click();
+  test_support::Control<QPushButton>(osc(), "Command2")->click();
   calib::Dialog1& dialog = forms_->dialog1();
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(forms_->find_calibration(), nullptr);
@@ -73,13 +80,13 @@ TEST_F(FormsCalibTest, CalibrationButtonConfirmsStartsAndShowsTheWindow) {
 }
 
 TEST_F(FormsCalibTest, CloseBoxUnloadsTheCalibrationSoTheNextShowingZeroesAgain) {
-  osc().Command2->click();
+  test_support::Control<QPushButton>(osc(), "Command2")->click();
   forms_->dialog1().OKButton->click();
   forms_->station().mag_extremes.max_hx = 321;
   forms_->calibration().close();
   SettleEvents();
   EXPECT_EQ(forms_->find_calibration(), nullptr);
-  osc().Command2->click();
+  test_support::Control<QPushButton>(osc(), "Command2")->click();
   forms_->dialog1().OKButton->click();
   EXPECT_EQ(forms_->station().mag_extremes.max_hx, 0);
   EXPECT_EQ(Sent(kBegin), 2);
@@ -97,7 +104,7 @@ TEST_F(FormsCalibTest, FlowFramesReachTheirHiddenWindowButNotThePointer) {
   EXPECT_EQ(flow->flow_x, 3);
   EXPECT_EQ(flow->flow_y, -2);
   EXPECT_TRUE(pointer_.placed.empty());
-  osc().optical->trigger();
+  test_support::Control<QAction>(osc(), "optical")->trigger();
   EXPECT_TRUE(flow->isVisible());
 }
 

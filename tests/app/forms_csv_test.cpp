@@ -14,6 +14,7 @@
 #include "log/playback_bar.h"
 #include "log/savewacth.h"
 #include "main/osc.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_file_chooser.h"
@@ -25,9 +26,12 @@ namespace {
 class FormsCsvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
-                                     [&] { Forms::Services s; s.files = &files_; return s; }());
-    osc().Timer_Getdata_Tick();
+    forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{}, [&] {
+      Forms::Services s;
+      s.files = &files_;
+      return s;
+    }());
+    test_support::Tick(osc(), "Timer_Getdata");
   }
   main_window::OSC& osc() { return forms_->osc(); }
   static void SettleEvents() {
@@ -43,14 +47,14 @@ class FormsCsvTest : public ::testing::Test {
 };
 
 TEST_F(FormsCsvTest, TheChooserShowsItsTextsAndATickStartsThatKind) {
-  osc().savecsv->trigger();
+  test_support::Control<QAction>(osc(), "savecsv")->trigger();
   csvlog::savewacth& chooser = forms_->savewacth();
   ASSERT_TRUE(chooser.isVisible());
   EXPECT_EQ(test_support::WindowTexts(chooser),
             QStringList({"caption: 选择保存的帧类型",
                          "label: 请选择要保存的数据帧类型，能且只能选择以下一种类型",
-                         "button: 姿态数据[偏航角,俯仰角,滚转角]", "button: 传感器的ADC值[九轴数据]",
-                         "button: 姿态数据+传感器ADC值"}));
+                         "button: 姿态数据[偏航角,俯仰角,滚转角]",
+                         "button: 传感器的ADC值[九轴数据]", "button: 姿态数据+传感器ADC值"}));
   for (int kind : {2, 3}) {
     SCOPED_TRACE(kind);
     const auto file = dir_ / ("k" + std::to_string(kind) + ".csv");
@@ -61,13 +65,14 @@ TEST_F(FormsCsvTest, TheChooserShowsItsTextsAndATickStartsThatKind) {
     EXPECT_EQ(forms_->station().recorder.writewath, kind);
     EXPECT_TRUE(forms_->station().recorder.log_recording);
     EXPECT_TRUE(std::filesystem::exists(file));
-    osc().savecsv->trigger();  // the chooser was unloaded; this one is loaded anew
+    test_support::Control<QAction>(osc(), "savecsv")
+        ->trigger();  // the chooser was unloaded; this one is loaded anew
     EXPECT_FALSE(forms_->savewacth().Check1->isChecked());
   }
 }
 
 TEST_F(FormsCsvTest, ClosingTheChooserStartsNothing) {
-  osc().savecsv->trigger();
+  test_support::Control<QAction>(osc(), "savecsv")->trigger();
   forms_->savewacth().close();
   SettleEvents();
   EXPECT_TRUE(files_.asked.empty());
@@ -78,7 +83,7 @@ TEST_F(FormsCsvTest, ThePlaybackBarFollowsAndControlsThePlayback) {
   const auto file = dir_ / "bar.csv";
   std::ofstream(file, std::ios::binary) << "a,b,c,d,e,f,g\r\n1,0,0\r\n2,0,0\r\n3,0,0\r\n";
   files_.answers << QString::fromStdString(file.string());
-  osc().opencsv->trigger();
+  test_support::Control<QAction>(osc(), "opencsv")->trigger();
   csvlog::PlaybackBar* bar = forms_->find_playback_bar();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isVisible());
@@ -98,7 +103,7 @@ TEST_F(FormsCsvTest, ThePlaybackBarFollowsAndControlsThePlayback) {
   bar->back_button->click();
   EXPECT_EQ(forms_->station().player.position(), 1);
   bar->row_slider->setValue(3);
-  EXPECT_EQ(osc().Label19->text(), "航向:3");
+  EXPECT_EQ(test_support::Control<QLabel>(osc(), "Label19")->text(), "航向:3");
   bar->speed_list->setCurrentIndex(0);
   emit bar->speed_list->activated(0);
   EXPECT_EQ(forms_->station().player.Timer5.Interval(), 200);  // 0.25×
@@ -115,7 +120,7 @@ TEST_F(FormsCsvTest, ClosingTheBarLeavesThePlaybackRunningAtItsSpeed) {
   for (const bool paused : {true, false}) {
     SCOPED_TRACE(paused ? "paused" : "running");
     files_.answers << QString::fromStdString(file.string());
-    osc().opencsv->trigger();
+    test_support::Control<QAction>(osc(), "opencsv")->trigger();
     csvlog::PlaybackBar* bar = forms_->find_playback_bar();
     ASSERT_NE(bar, nullptr);
     emit bar->speed_list->activated(bar->speed_list->findData(2.0));

@@ -15,6 +15,7 @@
 #include "platform/file_reason.h"
 #include "platform/replay_serial_port.h"
 #include "platform/selecting_serial_port.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_file_chooser.h"
@@ -59,20 +60,23 @@ TEST(FormsFifoTest, ANamedPipeIsRefusedWithoutWaiting) {
   services.replay = &replay;
   services.use_replay = [&](bool on) { port.UseReplay(on ? &replay : nullptr); };
   services.ask_text = [](const QString&, const QString&, const QString&) { return QString(); };
-  Forms forms(port, scratch.path() / "OSC.ini", [] { return std::int64_t{0}; }, services);
+  Forms forms(
+      port, scratch.path() / "OSC.ini", [] { return std::int64_t{0}; }, services);
   main_window::OSC& osc = forms.osc();
-  const auto last_log = [&] { return osc.Text_msg->toPlainText().split('\n').last(); };
+  const auto last_log = [&] {
+    return test_support::Control<QPlainTextEdit>(osc, "Text_msg")->toPlainText().split('\n').last();
+  };
   const QString name = QString::fromStdString(pipe);
   const QString reason = platform::FileReasonText(std::string(fileio::kNotARegularFile));
 
   PipeWriter writer(pipe);
-  forms.OpenReplayFile(name);
+  forms.station().replay.Open(name);
   EXPECT_FALSE(port.IsReplay());
   EXPECT_TRUE(last_log().endsWith("回放原始数据失败: " + name + " 原因: " + reason))
       << last_log().toStdString();
   files.answers << name;
-  osc.opencsv_Click();
-  EXPECT_TRUE(last_log().endsWith("打开AHRS数据日志文件: " + name + " 打开失败！原因: " + reason))
+  forms.station().csv.Play();
+  EXPECT_TRUE(last_log().endsWith("打开AHRS数据日志文件失败: " + name + " 原因: " + reason))
       << last_log().toStdString();
 }
 

@@ -5,10 +5,12 @@
 
 #include "app/forms.h"
 #include "main/osc.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_device_list.h"
 #include "support/scripted_file_chooser.h"
+#include "widgets/switch_led.h"
 
 namespace tarvel::app {
 namespace {
@@ -24,9 +26,9 @@ TEST(FormsReconnectTest, TheStationWaitsForALostDeviceInTheFormsDeviceList) {
   services.files = &files;
   services.devices = &devices;
   Forms forms(port, scratch.path() / "OSC.ini", station::LinkSession::Clock{}, services);
-  forms.osc().Timer_Getdata_Tick();
+  test_support::Tick(forms.osc(), "Timer_Getdata");
   port.SetPort(serial::PortName::Path("/dev/ttyUSB0"));
-  forms.osc().iSwitchLedX1_Switched();
+  test_support::Control<widgets::SwitchLed>(forms.osc(), "iSwitchLedX1")->click();
   ASSERT_TRUE(port.IsOpen());
   EXPECT_EQ(devices.reads, 1);  // the device was identified when the switch opened it
   port.LoseDevice();

@@ -13,12 +13,14 @@
 #include "app/forms.h"
 #include "capture/capture_file.h"
 #include "console/fly_pid.h"
+#include "link/commands.h"
 #include "log/playback_bar.h"
 #include "main/osc.h"
 #include "platform/replay_serial_port.h"
 #include "platform/selecting_serial_port.h"
 #include "settings/program_places.h"
 #include "sim/report_encoder.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
 #include "support/mixed_capture.h"
 #include "support/scratch_dir.h"
@@ -38,10 +40,15 @@ class FormsReplayTest : public ::testing::Test {
     services.ask_text = [this](const QString&, const QString&, const QString&) { return answer_; };
     forms_ = std::make_unique<Forms>(
         port_, scratch_.path() / "OSC.ini", [this] { return now_; }, services);
-    osc().Timer_Getdata_Tick();
+    test_support::Tick(osc(), "Timer_Getdata");
   }
   main_window::OSC& osc() { return forms_->osc(); }
-  QString LastLog() { return osc().Text_msg->toPlainText().split('\n').last(); }
+  QString LastLog() {
+    return test_support::Control<QPlainTextEdit>(osc(), "Text_msg")
+        ->toPlainText()
+        .split('\n')
+        .last();
+  }
   void WriteCapture(const std::filesystem::path& path) {
     capture::Writer writer;
     ASSERT_TRUE(writer.Open(path, {}, nullptr));
@@ -56,16 +63,16 @@ class FormsReplayTest : public ::testing::Test {
   // Opens `file` through "回放原始数据".
   void Open(const std::filesystem::path& file) {
     files_.answers << QString::fromStdString(file.string());
-    osc().raw_replay->trigger();
+    test_support::Control<QAction>(osc(), "raw_replay")->trigger();
     ASSERT_TRUE(port_.IsReplay());
   }
   // Every read-out of the main window (and the console's, once it exists), after the
   // refresh that shows the newest telemetry; not the frame rate, a count of the last second.
   QStringList Shown() {
-    osc().display_time_Tick();
+    test_support::Tick(osc(), "display_time");
     QStringList texts;
     for (const QLabel* label : osc().findChildren<QLabel*>()) {
-      if (label != osc().Label22) texts << label->text();
+      if (label != test_support::Control<QLabel>(osc(), "Label22")) texts << label->text();
     }
     if (console::FlyPID* console = forms_->find_flypid()) {
       for (const QLabel* label : console->findChildren<QLabel*>())
@@ -98,13 +105,13 @@ TEST_F(FormsReplayTest, ACaptureReplacesThePortUntilItsBarIsClosed) {
   const auto file = scratch_.path() / "bench.tcap";
   WriteCapture(file);
   files_.answers << QString::fromStdString(file.string());
-  osc().raw_replay->trigger();
+  test_support::Control<QAction>(osc(), "raw_replay")->trigger();
   EXPECT_TRUE(port_.IsOpen());
   EXPECT_TRUE(port_.IsReplay());
   csvlog::PlaybackBar* bar = forms_->find_replay_bar();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isVisible());
-  osc().Timer4_Tick();
+  test_support::Tick(forms_->station().port_control, "Timer4");
   EXPECT_EQ(LastLog(), ">  端口打开成功 ...");
 
   replay_.SetSpeed(0);
@@ -113,10 +120,13 @@ TEST_F(FormsReplayTest, ACaptureReplacesThePortUntilItsBarIsClosed) {
   bar->Refresh();
   EXPECT_EQ(bar->row_label->text(), "0.9 s / 0.9 s（已结束）");
 
-  osc().Send_gyro();  // nothing goes out, and the log says why once
-  osc().Send_gyro();
+  for (int i = 0; i < 2; ++i)  // nothing goes out, and the log says why once
+    forms_->station().sender.SendLogged(link::GyroZeroCommand(), QStringLiteral("陀螺标零偏"));
   EXPECT_TRUE(real_.written.empty());
-  EXPECT_EQ(osc().Text_msg->toPlainText().count("正在回放原始数据，命令不会发送。"), 1);
+  EXPECT_EQ(test_support::Control<QPlainTextEdit>(osc(), "Text_msg")
+                ->toPlainText()
+                .count("正在回放原始数据，命令不会发送。"),
+            1);
 
   bar->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -129,14 +139,14 @@ TEST_F(FormsReplayTest, ACaptureReplacesThePortUntilItsBarIsClosed) {
 // read is told in the log at once, without asking for the line of bytes nobody can read.
 TEST_F(FormsReplayTest, AFileGivenByNameIsReplayedOrToldInTheLog) {
   const auto missing = QString::fromStdString((scratch_.path() / "gone.tcap").string());
-  forms_->OpenReplayFile(missing);  // answer_ is empty: had it asked, it would log nothing
+  forms_->station().replay.Open(missing);  // answer_ is empty: had it asked, it would log nothing
   EXPECT_FALSE(port_.IsReplay());
   EXPECT_TRUE(LastLog().startsWith(">  回放原始数据失败: " + missing + " 原因: "))
       << LastLog().toStdString();
 
   const auto file = scratch_.path() / "bench.tcap";
   WriteCapture(file);
-  forms_->OpenReplayFile(QString::fromStdString(file.string()));
+  forms_->station().replay.Open(QString::fromStdString(file.string()));
   EXPECT_TRUE(port_.IsReplay());
   EXPECT_TRUE(port_.IsOpen());
   EXPECT_TRUE(files_.asked.empty());  // no file dialog
@@ -154,8 +164,8 @@ TEST_F(FormsReplayTest, OtherFilesAskForTheirLineOrAreRefused) {
     SCOPED_TRACE(c.answer.toStdString());
     answer_ = c.answer;
     files_.answers << QString::fromStdString(raw.string());
-    osc().raw_replay->trigger();
-    if (port_.IsOpen()) osc().Timer4_Tick();
+    test_support::Control<QAction>(osc(), "raw_replay")->trigger();
+    if (port_.IsOpen()) test_support::Tick(forms_->station().port_control, "Timer4");
     if (c.log == nullptr) {
       EXPECT_FALSE(port_.IsReplay());  // cancelled
     } else {
@@ -188,10 +198,10 @@ TEST_F(FormsReplayTest, SteppingBackShowsTheReadOutsThatPlayingForwardShowed) {
   }
   ASSERT_EQ(types.size(), 10u);
   ASSERT_LT(all_seen + 100, forward.size());
-  const QString log = osc().Text_msg->toPlainText();
+  const QString log = test_support::Control<QPlainTextEdit>(osc(), "Text_msg")->toPlainText();
   ASSERT_GT(log.count(QStringLiteral("校验失败")), 0);
-  osc().Timer1_Tick();  // the frame rate: shown and counted from zero
-  ASSERT_NE(osc().Label22->text(), QStringLiteral("0 帧每秒"));
+  test_support::Tick(osc(), "Timer1");  // the frame rate: shown and counted from zero
+  ASSERT_NE(test_support::Control<QLabel>(osc(), "Label22")->text(), QStringLiteral("0 帧每秒"));
   const std::uint64_t good = health.good_frames();
 
   for (std::size_t i = forward.size() - 1; i-- > 0;) {
@@ -201,10 +211,10 @@ TEST_F(FormsReplayTest, SteppingBackShowsTheReadOutsThatPlayingForwardShowed) {
       ASSERT_TRUE(shown == forward[i]) << "back at frame " << i << Differences(shown, forward[i]);
     }
   }
-  EXPECT_EQ(osc().Text_msg->toPlainText(), log);
+  EXPECT_EQ(test_support::Control<QPlainTextEdit>(osc(), "Text_msg")->toPlainText(), log);
   EXPECT_EQ(health.good_frames(), good);
-  osc().Timer1_Tick();
-  EXPECT_EQ(osc().Label22->text(), QStringLiteral("0 帧每秒"));
+  test_support::Tick(osc(), "Timer1");
+  EXPECT_EQ(test_support::Control<QLabel>(osc(), "Label22")->text(), QStringLiteral("0 帧每秒"));
 }
 
 TEST_F(FormsReplayTest, SeekingBackJustAfterAPointShowsWhatPlayingThereShowed) {
@@ -245,8 +255,10 @@ TEST_F(FormsReplayTest, TheReplayHasTheLineOfItsRecording) {
     SCOPED_TRACE(c.line.toStdString());
     answer_ = c.typed;
     Open(c.file);
-    osc().Timer4_Tick();
-    EXPECT_TRUE(osc().Text_msg->toPlainText().contains(QStringLiteral("回放--") + c.line));
+    test_support::Tick(forms_->station().port_control, "Timer4");
+    EXPECT_TRUE(test_support::Control<QPlainTextEdit>(osc(), "Text_msg")
+                    ->toPlainText()
+                    .contains(QStringLiteral("回放--") + c.line));
     EXPECT_EQ(port_.SettingsText(), c.line);
     forms_->link_status().Refresh();
     EXPECT_TRUE(forms_->link_status().Label1->text().contains(c.line));
@@ -254,10 +266,11 @@ TEST_F(FormsReplayTest, TheReplayHasTheLineOfItsRecording) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(port_.SettingsText(), QStringLiteral("115200,n,8,1"));  // the port's own again
   }
-  // The dialog starts where the logs are kept, as the CSV dialogs do.
-  ASSERT_FALSE(files_.asked.empty());
-  EXPECT_EQ(files_.asked.back().directory, settings::FileDialogFolder());
-  EXPECT_FALSE(files_.asked.back().directory.isEmpty());
+  // The dialog starts where the logs are kept, as the CSV dialogs do, and then where the last
+  // capture was chosen.
+  ASSERT_GE(files_.asked.size(), 2u);
+  EXPECT_EQ(files_.asked.front().directory, settings::FileDialogFolder());
+  EXPECT_EQ(files_.asked.back().directory, QString::fromStdString(scratch_.path().string()));
 }
 
 TEST_F(FormsReplayTest, DamagedTimesAreToldOnceAndTheReplayPlays) {
@@ -277,7 +290,10 @@ TEST_F(FormsReplayTest, DamagedTimesAreToldOnceAndTheReplayPlays) {
   now_ += 1'000'000'000;
   replay_.Pump();
   EXPECT_FLOAT_EQ(forms_->station().telemetry.yaw, 9);
-  EXPECT_EQ(osc().Text_msg->toPlainText().count(QStringLiteral("记录时间已损坏")), 1);
+  EXPECT_EQ(test_support::Control<QPlainTextEdit>(osc(), "Text_msg")
+                ->toPlainText()
+                .count(QStringLiteral("记录时间已损坏")),
+            1);
 }
 
 TEST_F(FormsReplayTest, TheSlidersEndIsTheLastRecord) {
@@ -311,7 +327,7 @@ TEST_F(FormsReplayTest, DamagedCapturesAreToldInTheLog) {
   }
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, 14);
   files_.answers << QString::fromStdString(file.string());
-  osc().raw_replay->trigger();
+  test_support::Control<QAction>(osc(), "raw_replay")->trigger();
   EXPECT_FALSE(port_.IsReplay());
   EXPECT_TRUE(LastLog().endsWith(QStringLiteral("原因: 原始数据记录的文件头已损坏")))
       << LastLog().toStdString();
@@ -323,11 +339,15 @@ TEST_F(FormsReplayTest, DamagedCapturesAreToldInTheLog) {
   const std::size_t cut = header + 10 * record - 3;
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, cut);
   Open(file);
-  EXPECT_TRUE(osc().Text_msg->toPlainText().contains(
-      QStringLiteral("原始数据记录在第 %1 字节处损坏或中断（应到第 %2 字节），只能回放前 0.800 s")
-          .arg(header + 9 * record)
-          .arg(cut)))
-      << osc().Text_msg->toPlainText().toStdString();
+  EXPECT_TRUE(
+      test_support::Control<QPlainTextEdit>(osc(), "Text_msg")
+          ->toPlainText()
+          .contains(
+              QStringLiteral(
+                  "原始数据记录在第 %1 字节处损坏或中断（应到第 %2 字节），只能回放前 0.800 s")
+                  .arg(header + 9 * record)
+                  .arg(cut)))
+      << test_support::Control<QPlainTextEdit>(osc(), "Text_msg")->toPlainText().toStdString();
   replay_.SetSpeed(0);
   replay_.Pump();
   EXPECT_FLOAT_EQ(forms_->station().telemetry.yaw, 8);

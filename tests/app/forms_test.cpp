@@ -29,6 +29,7 @@
 #include "main/osc.h"
 #include "settings/comm_set.h"
 #include "settings/dataview_set.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_file_chooser.h"
@@ -47,11 +48,14 @@ const Bytes kSelectRoll = {0xA5, 0x5A, 0x04, 0xD6, 0xDA, 0xAA};
 class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
-                                     [&] { Forms::Services s; s.files = &files_; return s; }());
-    osc().Timer_Getdata_Tick();
-    osc().iSwitchLedX1_Switched();
-    osc().Timer4_Tick();
+    forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{}, [&] {
+      Forms::Services s;
+      s.files = &files_;
+      return s;
+    }());
+    test_support::Tick(osc(), "Timer_Getdata");
+    test_support::Control<widgets::SwitchLed>(osc(), "iSwitchLedX1")->click();
+    test_support::Tick(forms_->station().port_control, "Timer4");
   }
   void TearDown() override { forms_.reset(); }
   main_window::OSC& osc() { return forms_->osc(); }
@@ -133,7 +137,7 @@ TEST_F(FormsTest, PidFrameFillsItsLoopAndEnablesWriting) {
 }
 
 TEST_F(FormsTest, ConsoleCloseBoxUnloadsItAndTheNextOpeningLoadsItAgain) {
-  osc().flycn->trigger();
+  test_support::Control<QAction>(osc(), "flycn")->trigger();
   console::FlyPID* first = forms_->find_flypid();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isVisible());
@@ -145,7 +149,7 @@ TEST_F(FormsTest, ConsoleCloseBoxUnloadsItAndTheNextOpeningLoadsItAgain) {
   EXPECT_EQ(forms_->find_flypid(), nullptr);
   SettleEvents();
 
-  osc().flycn->trigger();
+  test_support::Control<QAction>(osc(), "flycn")->trigger();
   console::FlyPID* second = forms_->find_flypid();
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->isVisible());
@@ -155,17 +159,17 @@ TEST_F(FormsTest, ConsoleCloseBoxUnloadsItAndTheNextOpeningLoadsItAgain) {
 }
 
 TEST_F(FormsTest, HiddenByItsButtonAWindowKeepsItsContent) {
-  osc().About_P->trigger();
+  test_support::Control<QAction>(osc(), "About_P")->trigger();
   windows::about* a = &forms_->about();
   EXPECT_TRUE(a->isVisible());
   a->Command1->click();
   EXPECT_FALSE(a->isVisible());
-  osc().About_P->trigger();
+  test_support::Control<QAction>(osc(), "About_P")->trigger();
   EXPECT_EQ(&forms_->about(), a);
   EXPECT_TRUE(a->isVisible());
   a->close();
   SettleEvents();
-  osc().About_P->trigger();
+  test_support::Control<QAction>(osc(), "About_P")->trigger();
   EXPECT_TRUE(forms_->about().isVisible());
 }
 
@@ -173,7 +177,7 @@ TEST_F(FormsTest, LinkStatusFromTheMenuCountsTheStationsOwnLink) {
   DeliverFrame(link::kTypeImu, Bytes(14, 0));
   DeliverFrame(link::kTypeImu, Bytes(14, 0));
   port_.Deliver(Bytes{0xA5, 0x5A, 0x04, 0xE0, 0xE5, 0xAA});
-  osc().link_status->trigger();
+  test_support::Control<QAction>(osc(), "link_status")->trigger();
   windows::LinkStatus& w = forms_->link_status();
   EXPECT_TRUE(w.isVisible());
   ASSERT_EQ(w.Table2->rowCount(), 1);
@@ -185,14 +189,18 @@ TEST_F(FormsTest, LinkStatusFromTheMenuCountsTheStationsOwnLink) {
 
 TEST_F(FormsTest, ThreeDButtonOpensTheWindowOnceAndTheCloseBoxUnloadsIt) {
   forms_.reset();
-  forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{},
-                                   [&] { Forms::Services s; s.files = &files_; s.model_file = TARVEL_MODEL_FILE; return s; }());
+  forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{}, [&] {
+    Forms::Services s;
+    s.files = &files_;
+    s.model_file = TARVEL_MODEL_FILE;
+    return s;
+  }());
   EXPECT_EQ(forms_->find_big3D(), nullptr);
   forms_->station().big3D.str_roll = "1.0";  // the refresh writes the fields, nothing is made
   EXPECT_EQ(forms_->find_big3D(), nullptr);
-  ASSERT_TRUE(osc().Command5->isEnabled());
-  EXPECT_EQ(osc().Command5->text(), "3D显示");
-  osc().Command5->click();
+  ASSERT_TRUE(test_support::Control<QPushButton>(osc(), "Command5")->isEnabled());
+  EXPECT_EQ(test_support::Control<QPushButton>(osc(), "Command5")->text(), "3D显示");
+  test_support::Control<QPushButton>(osc(), "Command5")->click();
   big3d::big3D* w = forms_->find_big3D();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->loaded());
@@ -200,18 +208,19 @@ TEST_F(FormsTest, ThreeDButtonOpensTheWindowOnceAndTheCloseBoxUnloadsIt) {
   EXPECT_TRUE(w->Timer1.Enabled());
   EXPECT_TRUE(w->FinishGeometry());
   EXPECT_EQ(w->TextLines()[0].text, "横滚 = 1.0");
-  osc().Command5->click();  // pressed twice: brought forward, loaded once
+  test_support::Control<QPushButton>(osc(), "Command5")
+      ->click();  // pressed twice: brought forward, loaded once
   EXPECT_EQ(forms_->find_big3D(), w);
   EXPECT_EQ(w->geometry_loads, 1);
   w->Command1->click();  // "返回" hides it; the button shows it again, rendering at 50 ms
-  osc().Command5->click();
+  test_support::Control<QPushButton>(osc(), "Command5")->click();
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->Timer1.Interval(), 50);
   EXPECT_EQ(w->geometry_loads, 1);
   w->close();
   SettleEvents();
   EXPECT_EQ(forms_->find_big3D(), nullptr);
-  osc().Command5->click();  // made and loaded anew
+  test_support::Control<QPushButton>(osc(), "Command5")->click();  // made and loaded anew
   big3d::big3D* again = forms_->find_big3D();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->geometry_loads, 1);
@@ -238,19 +247,19 @@ bool QuitsAfter(const std::function<void()>& action) {
 
 TEST_F(FormsTest, ClosingTheMainWindowEndsTheProgramWhileOtherWindowsAreOpen) {
   osc().show();
-  osc().flycn->trigger();
-  osc().About_P->trigger();
+  test_support::Control<QAction>(osc(), "flycn")->trigger();
+  test_support::Control<QAction>(osc(), "About_P")->trigger();
   EXPECT_TRUE(QuitsAfter([this] { osc().close(); }));
   EXPECT_FALSE(port_.IsOpen());
 }
 
-TEST_F(FormsTest, TheConsoleGreysByTheMainWindowsLookAtTheLink) {
+TEST_F(FormsTest, TheConsoleGreysByTheStationsLookAtTheLink) {
   station::LinkHealthSnapshot health;
   health.types = {{.type = link::kTypeGps, .frames = 3, .stale = true}};
-  emit osc().linkHealthChecked(health);  // no console yet: nothing is made for it
+  emit forms_->station().ticker.checked(health);  // no console yet: nothing is made for it
   EXPECT_EQ(forms_->find_flypid(), nullptr);
   forms_->flypid().EnsureLoaded();
-  emit osc().linkHealthChecked(health);
+  emit forms_->station().ticker.checked(health);
   EXPECT_TRUE(static_cast<widgets::ReadoutLabel*>(forms_->flypid().Label29)->stale());
 }
 
@@ -264,13 +273,13 @@ void Press(QWidget& window, QKeyCombination key) {
 
 TEST_F(FormsTest, F5OperatesTheConnectSwitchAndCtrlQExits) {
   ASSERT_TRUE(port_.IsOpen());
-  const bool lever = osc().iSwitchLedX1->isChecked();
+  const bool lever = test_support::Control<widgets::SwitchLed>(osc(), "iSwitchLedX1")->isChecked();
   Press(osc(), Qt::Key_F5);
   EXPECT_FALSE(port_.IsOpen());
-  EXPECT_NE(osc().iSwitchLedX1->isChecked(), lever);
+  EXPECT_NE(test_support::Control<widgets::SwitchLed>(osc(), "iSwitchLedX1")->isChecked(), lever);
   Press(osc(), Qt::Key_F5);
   EXPECT_TRUE(port_.IsOpen());
-  EXPECT_EQ(osc().iSwitchLedX1->isChecked(), lever);
+  EXPECT_EQ(test_support::Control<widgets::SwitchLed>(osc(), "iSwitchLedX1")->isChecked(), lever);
   EXPECT_TRUE(QuitsAfter([this] { Press(osc(), Qt::CTRL | Qt::Key_Q); }));
   EXPECT_FALSE(port_.IsOpen());
 }
@@ -279,21 +288,41 @@ TEST_F(FormsTest, F5OperatesTheConnectSwitchAndCtrlQExits) {
 // its close box) does: the window goes, nothing is sent, started or put in force.
 TEST_F(FormsTest, EscLeavesEachConfirmationAndSettingsWindowAsItsCancelDoes) {
   const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-      {"Dialog2", [&] { osc().Command1->click(); return osc().dialog2; }},
-      {"Dialog1", [&] { osc().Command2->click(); return &forms_->dialog1(); }},
+      {"Dialog2",
+       [&] {
+         test_support::Control<QPushButton>(osc(), "Command1")->click();
+         return test_support::Control<QWidget>(osc(), "dialog2");
+       }},
+      {"Dialog1",
+       [&] {
+         test_support::Control<QPushButton>(osc(), "Command2")->click();
+         return &forms_->dialog1();
+       }},
       {"servomid",
        [&] {
          forms_->flypid().Command12->click();
          return forms_->flypid().servo_dialog;
        }},
-      {"CommSet", [&] { osc().com_set->trigger(); return &forms_->commset(); }},
-      {"dataview_set", [&] { osc().Command7->click(); return &forms_->dataview_set(); }},
-      {"savewacth", [&] { osc().savecsv->trigger(); return &forms_->savewacth(); }},
+      {"CommSet",
+       [&] {
+         test_support::Control<QAction>(osc(), "com_set")->trigger();
+         return &forms_->commset();
+       }},
+      {"dataview_set",
+       [&] {
+         test_support::Control<QPushButton>(osc(), "Command7")->click();
+         return &forms_->dataview_set();
+       }},
+      {"savewacth",
+       [&] {
+         test_support::Control<QAction>(osc(), "savecsv")->trigger();
+         return &forms_->savewacth();
+       }},
   };
   const serial::PortName port = port_.port();
   const station::Resolutions resolutions = forms_->station().resolutions;
   for (const auto& [name, open] : windows) {
-    if (!port_.IsOpen()) osc().OpenPort();
+    if (!port_.IsOpen()) forms_->station().port_control.Open();
     QPointer<QWidget> window = open();
     ASSERT_TRUE(window && window->isVisible()) << name;
     const std::size_t written = port_.written.size();
@@ -311,9 +340,9 @@ TEST_F(FormsTest, EscLeavesEachConfirmationAndSettingsWindowAsItsCancelDoes) {
 
 TEST_F(FormsTest, ExitEndsTheProgramAndClosesThePort) {
   osc().show();
-  osc().flycn->trigger();
+  test_support::Control<QAction>(osc(), "flycn")->trigger();
   EXPECT_TRUE(port_.IsOpen());
-  EXPECT_TRUE(QuitsAfter([this] { osc().ExitC->trigger(); }));
+  EXPECT_TRUE(QuitsAfter([this] { test_support::Control<QAction>(osc(), "ExitC")->trigger(); }));
   EXPECT_FALSE(port_.IsOpen());
 }
 

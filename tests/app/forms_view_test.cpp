@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -20,6 +21,7 @@
 #include "console/fly_pid.h"
 #include "main/dialog2.h"
 #include "main/osc.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_file_chooser.h"
@@ -37,7 +39,7 @@ class FormsViewTest : public ::testing::Test {
     s.files = &files_;
     s.user_settings = settings;
     auto forms = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{}, s);
-    forms->osc().Timer_Getdata_Tick();
+    test_support::Tick(forms->osc(), "Timer_Getdata");
     return forms;
   }
 
@@ -53,7 +55,8 @@ std::vector<QWidget*> Controls(QWidget& window) {
   for (QWidget* w : window.findChildren<QWidget*>()) {
     const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
                          qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                         qobject_cast<widgets::SwitchLed*>(w) || qobject_cast<widgets::WavePlot*>(w);
+                         qobject_cast<widgets::SwitchLed*>(w) ||
+                         qobject_cast<widgets::WavePlot*>(w);
     // Only the window's own: not the parts of a combo box or a scroll bar's buttons.
     if (control && w->isVisibleTo(&window) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
         !qobject_cast<QScrollBar*>(w->parentWidget()))
@@ -80,8 +83,10 @@ void ExpectEveryControlReachable(QWidget& window, const QString& shot) {
     const auto scroll = [](QScrollBar* bar, int start, int length, int page) {
       bar->setValue(std::min(start, std::max(bar->value(), start + length - page)));
     };
-    scroll(area->horizontalScrollBar(), on_canvas.x(), on_canvas.width(), area->viewport()->width());
-    scroll(area->verticalScrollBar(), on_canvas.y(), on_canvas.height(), area->viewport()->height());
+    scroll(area->horizontalScrollBar(), on_canvas.x(), on_canvas.width(),
+           area->viewport()->width());
+    scroll(area->verticalScrollBar(), on_canvas.y(), on_canvas.height(),
+           area->viewport()->height());
     const QRect in_view(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
     SCOPED_TRACE((w->metaObject()->className() + QStringLiteral(" at %1,%2 in the window")
                                                      .arg(w->mapTo(&window, QPoint(0, 0)).x())
@@ -140,9 +145,9 @@ TEST_F(FormsViewTest, EveryControlIsWholeAndReachableFromDesignSizeDownTo1024x60
   // The extra room of a large window went to the plot and the log.
   osc.resize(1920, 1040);
   QCoreApplication::processEvents();
-  EXPECT_GT(osc.iPlotX1->width(), 808 + 700);
-  EXPECT_GT(osc.iPlotX1->height(), 280 + 100);
-  EXPECT_GT(osc.Text_msg->height(), 166 + 100);
+  EXPECT_GT(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->width(), 808 + 700);
+  EXPECT_GT(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->height(), 280 + 100);
+  EXPECT_GT(test_support::Control<QPlainTextEdit>(osc, "Text_msg")->height(), 166 + 100);
 }
 
 TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
@@ -152,11 +157,12 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
     main_window::OSC& osc = forms->osc();
     osc.show();
     osc.setGeometry(40, 50, 700, 500);
-    osc.Combo2->setCurrentIndex(3);
-    emit osc.Combo2->activated(3);
-    osc.Check3->click();
-    osc.iPlotX1->SetTimeAxisShown(true);  // as the plot's menu does it
-    emit osc.iPlotX1->viewOptionsChanged();
+    test_support::Control<QComboBox>(osc, "Combo2")->setCurrentIndex(3);
+    emit test_support::Control<QComboBox>(osc, "Combo2")->activated(3);
+    test_support::Control<QCheckBox>(osc, "Check3")->click();
+    test_support::Control<widgets::WavePlot>(osc, "iPlotX1")
+        ->SetTimeAxisShown(true);  // as the plot's menu does it
+    emit test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->viewOptionsChanged();
     console::FlyPID& console = forms->flypid();
     console.iPlotX1->SetCursorEnabled(true);
     emit console.iPlotX1->viewOptionsChanged();
@@ -174,13 +180,13 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
   osc.show();
   QCoreApplication::processEvents();
   EXPECT_EQ(osc.geometry(), QRect(40, 50, 700, 500));
-  EXPECT_EQ(osc.Combo2->currentIndex(), 3);
-  EXPECT_EQ(osc.GroupDivisor(1), 10);
-  EXPECT_FALSE(osc.Check3->isChecked());
-  EXPECT_FALSE(osc.iPlotX1->channel_visible(6));
-  EXPECT_EQ(osc.Combo1->currentIndex(), 0);  // never changed: the start-up's own
-  EXPECT_TRUE(osc.iPlotX1->time_axis_shown());
-  EXPECT_FALSE(osc.iPlotX1->cursor_enabled());
+  EXPECT_EQ(test_support::Control<QComboBox>(osc, "Combo2")->currentIndex(), 3);
+  EXPECT_FALSE(test_support::Control<QCheckBox>(osc, "Check3")->isChecked());
+  EXPECT_FALSE(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->channel_visible(6));
+  EXPECT_EQ(test_support::Control<QComboBox>(osc, "Combo1")->currentIndex(),
+            0);  // never changed: the start-up's own
+  EXPECT_TRUE(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->time_axis_shown());
+  EXPECT_FALSE(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->cursor_enabled());
   console::FlyPID& console = forms->flypid();
   EXPECT_TRUE(console.iPlotX1->cursor_enabled());
   EXPECT_FALSE(console.iPlotX1->time_axis_shown());
@@ -193,9 +199,10 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
   // Windows with no place of their own (one Forms made, one the main window made) open clear
   // of the main window's menu bar.
   forms->flyabout().show();
-  osc.Command1_Click();
+  test_support::Control<QPushButton>(osc, "Command1")->click();
   const QRect menu_bar(osc.menuBar()->mapToGlobal(QPoint(0, 0)), osc.menuBar()->size());
-  for (QWidget* w : std::initializer_list<QWidget*>{&forms->flyabout(), osc.dialog2}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           &forms->flyabout(), test_support::Control<QWidget>(osc, "dialog2")}) {
     ASSERT_TRUE(w->isVisible());
     EXPECT_FALSE(w->frameGeometry().intersects(menu_bar)) << w->windowTitle().toStdString();
   }

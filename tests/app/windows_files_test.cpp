@@ -22,6 +22,7 @@
 #include "platform/replay_serial_port.h"
 #include "platform/selecting_serial_port.h"
 #include "sim/report_encoder.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_file_chooser.h"
@@ -60,12 +61,17 @@ class WindowsFilesTest : public ::testing::Test {
       return QStringLiteral("115200,n,8,1");
     };
     services.model_file = dir_ / "liti8.x";
-    forms_ = std::make_unique<Forms>(port_, dir_ / "OSC.ini", [] { return 0; }, services);
-    osc().Timer_Getdata_Tick();
+    forms_ = std::make_unique<Forms>(
+        port_, dir_ / "OSC.ini", [] { return 0; }, services);
+    test_support::Tick(osc(), "Timer_Getdata");
   }
   main_window::OSC& osc() { return forms_->osc(); }
   std::string LastLog() {
-    return osc().Text_msg->toPlainText().split('\n').last().toStdString();
+    return test_support::Control<QPlainTextEdit>(osc(), "Text_msg")
+        ->toPlainText()
+        .split('\n')
+        .last()
+        .toStdString();
   }
   void DeliverAttitude() {
     for (float yaw : {10.0f, 11.0f, 12.0f}) {
@@ -77,7 +83,7 @@ class WindowsFilesTest : public ::testing::Test {
   // Opens `file` through "回放原始数据" and ends the replay again.
   void Replay(const QString& file) {
     files_.answers << file;
-    osc().raw_replay->trigger();
+    test_support::Control<QAction>(osc(), "raw_replay")->trigger();
     EXPECT_TRUE(port_.IsReplay()) << LastLog();
     if (csvlog::PlaybackBar* bar = forms_->find_replay_bar()) bar->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -105,23 +111,23 @@ TEST_F(WindowsFilesTest, EveryKindOfFileIsWrittenAndReadInAChineseFolder) {
       {"CSV log", u8"姿态记录.csv",
        [&](const QString& file) {
          files_.answers << file;
-         forms_->station().recorder.writewath = 1;
-         osc().savefi();
+         forms_->station().csv.Record(1);
          DeliverAttitude();
          forms_->station().recorder.Stop();
        },
        [&](const QString& file) {
          files_.answers << file;
-         osc().opencsv_Click();
+         forms_->station().csv.Play();
          ASSERT_TRUE(forms_->station().player.active()) << LastLog();
          forms_->station().player.file().WaitForIndex();
-         EXPECT_EQ(forms_->station().player.file().rows_indexed(), 4);  // the resolutions and three rows
+         EXPECT_EQ(forms_->station().player.file().rows_indexed(),
+                   4);  // the resolutions and three rows
        }},
       {"raw capture", u8"原始数据.tcap",
        [&](const QString& file) {
          DeliverAttitude();
          files_.answers << file;
-         osc().raw_save_Click();
+         forms_->station().raw_files.SaveHistory();
        },
        [&](const QString& file) {
          Replay(file);

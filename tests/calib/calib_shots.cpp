@@ -4,6 +4,7 @@
 // writes dialog1.png, calib_08s.png, calib_30s.png, calib_64s.png, optical_flow.png and the
 // run's samples as samples.csv (for tarvel-magfit).
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -31,8 +32,8 @@ int main(int argc, char** argv) {
   platform::SimSerialPort port;
   app::Forms forms(port, ini_dir.filePath("OSC.ini").toStdString());
   forms.osc().show();
-  forms.osc().Timer_Getdata_Tick();
-  forms.osc().iSwitchLedX1_Switched();
+  emit forms.osc().findChild<platform::Timer*>("Timer_Getdata")->tick();
+  forms.station().port_control.Switch();
   const auto settle = [] {
     for (int i = 0; i < 5; ++i)
       QApplication::processEvents();
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   port.Advance(2000);
   settle();
 
-  forms.osc().Command2->click();
+  forms.osc().findChild<QPushButton*>("Command2")->click();
   settle();
   forms.dialog1().grab().save(out + "/dialog1.png");
   forms.dialog1().OKButton->click();
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   if (file.open(QIODevice::WriteOnly)) file.write(csv.data(), static_cast<qint64>(csv.size()));
   file.close();
 
-  forms.osc().optical->trigger();
+  forms.osc().findChild<QAction*>("optical")->trigger();
   for (int i = 0; i < 20; ++i) {
     port.Advance(20);
     QApplication::processEvents();

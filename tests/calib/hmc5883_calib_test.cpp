@@ -83,10 +83,14 @@ class CalibWindowTest : public ::testing::Test {
   }
 
   test_support::FakeSerialPort port_;
-  station::Station station_{port_};
   test_support::ScriptedFileChooser files_;
+  station::Station station_{port_, {}, [this] {
+                              station::StationServices s;
+                              s.files = &files_;
+                              return s;
+                            }()};
   test_support::ScriptedConfirmBox confirm_;
-  hmc5883_calib window_{station_, files_, confirm_};
+  hmc5883_calib window_{station_, confirm_};
 };
 
 TEST_F(CalibWindowTest, FirstShowingDiscardsEarlierExtremesAndShowsZeros) {
@@ -296,9 +300,8 @@ TEST(CalibTextsTest, FixedTextsOfBothWindows) {
 
   test_support::FakeSerialPort port;
   station::Station station(port);
-  test_support::ScriptedFileChooser files;
   test_support::ScriptedConfirmBox confirm;
-  hmc5883_calib window(station, files, confirm);
+  hmc5883_calib window(station, confirm);
   const QString texts = test_support::WindowTexts(window).join('\n');
   for (const char* text :
        {"HMC5883L 磁力计标定过程", "第一步", "这一步将采集 磁力计X轴和Y轴的最大值和最小值",

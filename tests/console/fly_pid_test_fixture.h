@@ -20,7 +20,10 @@ using Bytes = std::vector<std::uint8_t>;
 class FlyPidTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    station_ = std::make_unique<station::Station>(port_);
+    station::StationServices services;
+    services.files = &files_;  // the console's file dialogs
+    station_ = std::make_unique<station::Station>(port_, station::LinkSession::Clock{},
+                                                  std::move(services));
     QObject::connect(&station_->sender, &station::CommandSender::sent, [this] { ++led_flashes_; });
     QObject::connect(&station_->log, &station::MessageLog::posted,
                      [this](const QString& s) { log_ << s; });
@@ -33,7 +36,7 @@ class FlyPidTest : public ::testing::Test {
 
   // A new console on the same station (as after the close box).
   void MakeWindow() {
-    window_ = std::make_unique<FlyPID>(*station_, [this] { return now_; }, &files_);
+    window_ = std::make_unique<FlyPID>(*station_, nullptr, [this] { return now_; });
   }
 
   station::ConsoleChannels& channels() { return station_->console_channels; }
@@ -52,11 +55,11 @@ class FlyPidTest : public ::testing::Test {
   FlyPID& w() { return *window_; }
 
   test_support::FakeSerialPort port_;
+  test_support::ScriptedFileChooser files_;  // the console's file dialogs
   std::unique_ptr<station::Station> station_;
   int led_flashes_ = 0;
   QStringList log_;
   double now_ = 100.0;
-  test_support::ScriptedFileChooser files_;  // the console's file dialogs
   std::unique_ptr<FlyPID> window_;
 };
 

@@ -17,9 +17,9 @@
 
 #include "main/osc.h"
 #include "platform/device_list.h"
-#include "platform/file_chooser.h"
 #include "platform/qt_serial_port.h"
 #include "sim_process.h"
+#include "support/controls.h"
 #include "widgets/switch_led.h"
 
 namespace tarvel::e2e {
@@ -45,11 +45,13 @@ TEST(StationReconnectTest, RestartedSimulatorIsReconnectedAndItsDataShownAgain) 
 
   platform::QtSerialPort port;
   platform::SystemDeviceList devices;
-  platform::DialogFileChooser files;
-  station::Station station(port, {}, &devices);
-  main_window::OSC osc(station, dir.path / "OSC.ini", files);
-  osc.Timer_Getdata_Tick();
-  osc.iSwitchLedX1_Switched();
+  station::StationServices services;
+  services.devices = &devices;
+  services.ini_path = dir.path / "OSC.ini";
+  station::Station station(port, {}, std::move(services));
+  main_window::OSC osc(station);
+  test_support::Tick(osc, "Timer_Getdata");
+  test_support::Control<widgets::SwitchLed>(osc, "iSwitchLedX1")->click();
   ASSERT_TRUE(port.IsOpen());
   ASSERT_TRUE(RunUntil([&] { return station.telemetry.imu_frame_count >= 5; }, 5000));
 
@@ -61,7 +63,9 @@ TEST(StationReconnectTest, RestartedSimulatorIsReconnectedAndItsDataShownAgain) 
   std::filesystem::remove(link);
   ASSERT_TRUE(RunUntil([&] { return station.reconnect.waiting(); }, 5000));
   EXPECT_FALSE(port.IsOpen());
-  EXPECT_TRUE(osc.Text_msg->toPlainText().contains("串口设备已断开，等待重新连接 …"));
+  EXPECT_TRUE(test_support::Control<QPlainTextEdit>(osc, "Text_msg")
+                  ->toPlainText()
+                  .contains("串口设备已断开，等待重新连接 …"));
   // Some time with nothing there: the station keeps waiting without trouble.
   ASSERT_FALSE(RunUntil([&] { return port.IsOpen(); }, 700));
 
@@ -70,14 +74,15 @@ TEST(StationReconnectTest, RestartedSimulatorIsReconnectedAndItsDataShownAgain) 
   QElapsedTimer since_back;
   since_back.start();
   ASSERT_TRUE(RunUntil([&] { return port.IsOpen(); }, 5000))
-      << osc.Text_msg->toPlainText().toStdString();
+      << test_support::Control<QPlainTextEdit>(osc, "Text_msg")->toPlainText().toStdString();
   const qint64 reconnect_ms = since_back.elapsed();
   std::cout << "reconnected " << reconnect_ms << " ms after the simulator was back\n";
   ::testing::Test::RecordProperty("reconnect_ms", static_cast<int>(reconnect_ms));
   EXPECT_LE(reconnect_ms, 2000);  // about 550 ms by design; generous for a loaded machine
   EXPECT_FALSE(station.reconnect.waiting());
-  EXPECT_TRUE(osc.Text_msg->toPlainText().contains(QStringLiteral("串口设备已重新连接: ") +
-                                                   QString::fromStdString(link)));
+  EXPECT_TRUE(test_support::Control<QPlainTextEdit>(osc, "Text_msg")
+                  ->toPlainText()
+                  .contains(QStringLiteral("串口设备已重新连接: ") + QString::fromStdString(link)));
 
   // The read-outs move again: new frames arrive and the horizon's texts change.
   const int frames = station.telemetry.imu_frame_count;
@@ -87,12 +92,15 @@ TEST(StationReconnectTest, RestartedSimulatorIsReconnectedAndItsDataShownAgain) 
   watching.start();
   while (watching.elapsed() < 3000 && rolls.size() < 3) {
     RunUntil([] { return false; }, 100);
-    osc.display_time_Tick();
-    rolls.insert(osc.Label21->text() + osc.Label20->text() + osc.Label19->text());
+    test_support::Tick(osc, "display_time");
+    rolls.insert(test_support::Control<QLabel>(osc, "Label21")->text() +
+                 test_support::Control<QLabel>(osc, "Label20")->text() +
+                 test_support::Control<QLabel>(osc, "Label19")->text());
   }
   EXPECT_GE(rolls.size(), 3);
-  osc.Timer4_Tick();
-  EXPECT_EQ(osc.iSwitchLedX1->Caption(), "端口已打开");
+  test_support::Tick(station.port_control, "Timer4");
+  EXPECT_EQ(test_support::Control<widgets::SwitchLed>(osc, "iSwitchLedX1")->Caption(),
+            "端口已打开");
 }
 
 }  // namespace

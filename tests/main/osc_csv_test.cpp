@@ -64,8 +64,7 @@ class OscCsvTest : public OscTest {
   void Record(int kind, const std::filesystem::path& file,
               const std::vector<link::Report>& frames) {
     files_.answers << QString::fromStdString(file.string());
-    station().recorder.writewath = static_cast<std::int16_t>(kind);
-    osc_->savefi();
+    station().csv.Record(kind);
     for (const link::Report& r : frames)
       Deliver(Frame(r));
     station().recorder.Flush();
@@ -73,7 +72,7 @@ class OscCsvTest : public OscTest {
 
   void Play(const std::filesystem::path& file) {
     files_.answers << QString::fromStdString(file.string());
-    osc_->opencsv_Click();
+    station().csv.Play();
   }
 
   void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
@@ -82,7 +81,7 @@ class OscCsvTest : public OscTest {
 
   // The newest point of a plot channel; NaN while it has none.
   double LastPlotted(int channel) const {
-    auto data = osc_->iPlotX1->plot()->graph(channel)->data();
+    auto data = Control<widgets::WavePlot>("iPlotX1")->plot()->graph(channel)->data();
     return data->isEmpty() ? std::nan("") : (data->constEnd() - 1)->value;
   }
 };
@@ -103,10 +102,11 @@ TEST_F(OscCsvTest, SavefiExplainsTheKindAsksToSaveAndReportsTheFile) {
   EXPECT_TRUE(files_.asked_to_save[0]);  // the save dialog, which confirms replacing a file
   EXPECT_EQ(files_.asked[0].title, "保存AHRS数据日志");
   EXPECT_EQ(files_.asked[0].default_suffix, "csv");
-  // A program run from a folder it may write starts its dialogs there.
+  // A program run from a folder it may write starts its dialogs there; the name says when.
   EXPECT_EQ(files_.asked[0].directory, QCoreApplication::applicationDirPath());
+  EXPECT_TRUE(files_.asked[0].name.startsWith("ahrs_")) << files_.asked[0].name.toStdString();
   EXPECT_TRUE(station().recorder.log_recording);
-  EXPECT_TRUE(station().log_flush.Enabled());
+  EXPECT_TRUE(test_support::Control<platform::Timer>(station().csv, "log_flush")->Enabled());
 }
 
 TEST_F(OscCsvTest, EachKindWritesItsRowsFromTheFramesOfItsKind) {
@@ -143,11 +143,11 @@ TEST_F(OscCsvTest, EachKindWritesItsRowsFromTheFramesOfItsKind) {
 TEST_F(OscCsvTest, StartingARecordingClosesTheOpenPortAndOffersTheKinds) {
   StartUp();
   bool offered = false;
-  osc_->show_savewacth = [&] { offered = true; };
-  osc_->iSwitchLedX1_Switched();
-  ASSERT_TRUE(osc_->MSComm.IsOpen());
-  osc_->savecsv_Click();
-  EXPECT_FALSE(osc_->MSComm.IsOpen());
+  QObject::connect(&station().csv, &session::CsvSession::kindWanted, [&] { offered = true; });
+  Switch();
+  ASSERT_TRUE(port_.IsOpen());
+  Control<QAction>("savecsv")->trigger();
+  EXPECT_FALSE(port_.IsOpen());
   EXPECT_EQ(LogLines().last(), ">  断开连接 ...");
   EXPECT_TRUE(offered);
 }
@@ -157,7 +157,7 @@ TEST_F(OscCsvTest, FilesThatCannotBeMadeOrOpenedAreReportedAndNothingStarts) {
   const auto missing = dir_ / "no such folder" / "x.csv";
   Record(1, missing, {Imu(1, 2, 3)});
   EXPECT_TRUE(LogLines().last().startsWith(
-      ">  AHRS数据日志文件: " + QString::fromStdString(missing.string()) + " 创建失败！原因: "))
+      ">  创建AHRS数据日志文件失败: " + QString::fromStdString(missing.string()) + " 原因: "))
       << LogLines().last().toStdString();
   EXPECT_FALSE(station().recorder.log_recording);
 
@@ -168,18 +168,18 @@ TEST_F(OscCsvTest, FilesThatCannotBeMadeOrOpenedAreReportedAndNothingStarts) {
   ASSERT_TRUE(station().player.Timer5.Enabled());
   Play(missing);
   EXPECT_TRUE(LogLines().last().startsWith(
-      ">  打开AHRS数据日志文件: " + QString::fromStdString(missing.string()) + " 打开失败！"));
+      ">  打开AHRS数据日志文件失败: " + QString::fromStdString(missing.string()) + " 原因: "));
   EXPECT_TRUE(station().player.Timer5.Enabled());
   station().player.Timer5_Tick();
-  EXPECT_EQ(osc_->Label19->text(), "航向:1");  // still the first file, at its first row
+  EXPECT_EQ(Control<QLabel>("Label19")->text(),
+            "航向:1");  // still the first file, at its first row
 }
 
 TEST_F(OscCsvTest, RecordedRowsReachTheDiskWithinASecondWithoutMoreFrames) {
   StartUp();
   const auto file = Log("flush.csv");
   files_.answers << QString::fromStdString(file.string());
-  station().recorder.writewath = 1;
-  osc_->savefi();
+  station().csv.Record(1);
   for (int i = 0; i < 3; ++i)
     Deliver(Frame(Imu(static_cast<float>(i), 0, 0)));
   const auto rows_on_disk = [&] { return Lines(ReadFile(file)).size() - 2; };
@@ -196,41 +196,41 @@ TEST_F(OscCsvTest, ACombinedRecordingPlaysBackEveryShownValue) {
   const auto file = Log("round.csv");
   Record(3, file, {Motion(-300), Imu(123.4f, -5.6f, 7.8f, 41.5f)});
   station().recorder.Stop();
-  osc_->iLedBarX1->SetPosition(0);
+  Control<widgets::LedBar>("iLedBarX1")->SetPosition(0);
   Play(file);
   EXPECT_EQ(LogLines().last(),
             ">  打开AHRS数据日志文件: " + QString::fromStdString(file.string()) + " 成功！");
-  EXPECT_TRUE(osc_->Label1->isVisibleTo(osc_.get()));
+  EXPECT_TRUE(Control<QLabel>("Label1")->isVisibleTo(osc_.get()));
   EXPECT_EQ(station().player.Timer5.Interval(), 50);
   station().player.Timer5_Tick();  // the resolution line
-  EXPECT_EQ(osc_->Label19->text(), "航向:加速度分辨率: 16384LBS/g");
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:加速度分辨率: 16384LBS/g");
   station().player.Timer5_Tick();
-  EXPECT_EQ(osc_->Label24->text(), "正在回放 第2帧");
-  EXPECT_EQ(osc_->Label19->text(), "航向:123.4");
-  EXPECT_EQ(osc_->Label21->text(), "横滚:7.8");   // roll is the second column
-  EXPECT_EQ(osc_->Label20->text(), "俯仰:-5.6");  // pitch the third
-  EXPECT_EQ(osc_->Label16->text(), "高度:41.5m");
-  EXPECT_EQ(osc_->Label17->text(), "温度:25.3度");
-  EXPECT_EQ(osc_->Label18->text(), "气压:101320Pa");  // pascals, as shown live
-  EXPECT_DOUBLE_EQ(osc_->iLedBarX1->Position(), 41.5);
-  EXPECT_EQ(osc_->Label7->text(), " AX:-300");
-  EXPECT_EQ(osc_->Label15->text(), " MZ:300");
+  EXPECT_EQ(Control<QLabel>("Label24")->text(), "正在回放 第2帧");
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:123.4");
+  EXPECT_EQ(Control<QLabel>("Label21")->text(), "横滚:7.8");   // roll is the second column
+  EXPECT_EQ(Control<QLabel>("Label20")->text(), "俯仰:-5.6");  // pitch the third
+  EXPECT_EQ(Control<QLabel>("Label16")->text(), "高度:41.5m");
+  EXPECT_EQ(Control<QLabel>("Label17")->text(), "温度:25.3度");
+  EXPECT_EQ(Control<QLabel>("Label18")->text(), "气压:101320Pa");  // pascals, as shown live
+  EXPECT_DOUBLE_EQ(Control<widgets::LedBar>("iLedBarX1")->Position(), 41.5);
+  EXPECT_EQ(Control<QLabel>("Label7")->text(), " AX:-300");
+  EXPECT_EQ(Control<QLabel>("Label15")->text(), " MZ:300");
   EXPECT_FLOAT_EQ(station().big3D.Roll, -7.8f);  // negated for the model, as live
   EXPECT_EQ(station().big3D.str_Xjiasudu, "-300");
-  EXPECT_TRUE(osc_->Label1->text().startsWith("记录时间: 20"));
+  EXPECT_TRUE(Control<QLabel>("Label1")->text().startsWith("记录时间: 20"));
   // The player never writes the telemetry record.
   EXPECT_FLOAT_EQ(station().telemetry.yaw, 123.4f);  // from the live frame, not the player
   station().player.Timer5_Tick();
   EXPECT_EQ(LogLines().last(), ">  装载AHRS数据  完成！");
-  EXPECT_EQ(osc_->Label24->text(), "正在回放 第3帧");
+  EXPECT_EQ(Control<QLabel>("Label24")->text(), "正在回放 第3帧");
   EXPECT_FALSE(station().player.Timer5.Enabled());
   EXPECT_FALSE(station().player.active());
 }
 
 TEST_F(OscCsvTest, PlayedAnglesArePlottedAsRecordedAndSensorsAttenuated) {
   StartUp();
-  osc_->Combo1->setCurrentIndex(1);  // "1/2": the live angles only
-  osc_->Combo4->setCurrentIndex(3);  // "1/10"
+  Control<QComboBox>("Combo1")->setCurrentIndex(1);  // "1/2": the live angles only
+  Control<QComboBox>("Combo4")->setCurrentIndex(3);  // "1/10"
   const auto file = Log("plot.csv");
   WriteFile(file,
             "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p\r\n"
@@ -238,7 +238,7 @@ TEST_F(OscCsvTest, PlayedAnglesArePlottedAsRecordedAndSensorsAttenuated) {
             "180.0,-20.0,10.0,0,0,0,800,0,0,-2500,0,0,50,0,0,t\r\n");
   Play(file);
   station().player.Timer5_Tick();  // the resolution line: its first field is no number
-  EXPECT_EQ(osc_->iPlotX1->point_count(0), 1);
+  EXPECT_EQ(Control<widgets::WavePlot>("iPlotX1")->point_count(0), 1);
   EXPECT_EQ(LastPlotted(0), 0);
   station().player.Timer5_Tick();
   struct Case {
@@ -270,15 +270,15 @@ TEST_F(OscCsvTest, TheTitleSelectsTheLineHandler) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    osc_->Label19->setText("航向:0.0");
-    osc_->Label7->setText(" AX:0");
+    Control<QLabel>("Label19")->setText("航向:0.0");
+    Control<QLabel>("Label7")->setText(" AX:0");
     const auto file = Log("kinds.csv");
     WriteFile(file, c.title + "\r\nres\r\n" + c.row + "\r\n");
     Play(file);
     station().player.Timer5_Tick();
     station().player.Timer5_Tick();
-    EXPECT_EQ(osc_->Label19->text(), c.label19);
-    EXPECT_EQ(osc_->Label7->text(), c.label7);
+    EXPECT_EQ(Control<QLabel>("Label19")->text(), c.label19);
+    EXPECT_EQ(Control<QLabel>("Label7")->text(), c.label7);
   }
 }
 
@@ -300,7 +300,7 @@ TEST_F(OscCsvTest, AChineseWindowsFilePlaysItsTexts) {
             "\xBC\xD3\xCB\xD9\xB6\xC8\xB7\xD6\xB1\xE6\xC2\xCA: 16384LBS/g,x\r\n");
   Play(file);
   station().player.Timer5_Tick();
-  EXPECT_EQ(osc_->Label19->text(), "航向:加速度分辨率: 16384LBS/g");
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:加速度分辨率: 16384LBS/g");
 }
 
 TEST_F(OscCsvTest, ThePlaybackBarPacesJumpsAndSteps) {
@@ -318,10 +318,10 @@ TEST_F(OscCsvTest, ThePlaybackBarPacesJumpsAndSteps) {
   EXPECT_EQ(station().player.Timer5.Interval(), 25);
   station().player.Timer5_Tick();
   EXPECT_EQ(station().player.position(), 4);
-  EXPECT_EQ(osc_->Label19->text(), "航向:4");
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:4");
 
   station().player.JumpToRow(57);
-  EXPECT_EQ(osc_->Label19->text(), "航向:57");
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:57");
   EXPECT_EQ(station().player.position(), 57);
 
   station().player.StepRow(1);  // ignored while playing
@@ -329,16 +329,16 @@ TEST_F(OscCsvTest, ThePlaybackBarPacesJumpsAndSteps) {
   station().player.Pause(true);
   EXPECT_FALSE(station().player.Timer5.Enabled());
   station().player.StepRow(1);
-  EXPECT_EQ(osc_->Label19->text(), "航向:58");
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:58");
   station().player.StepRow(-1);
   station().player.StepRow(-1);
-  EXPECT_EQ(osc_->Label19->text(), "航向:56");
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:56");
   EXPECT_EQ(station().player.position(), 56);
   station().player.Pause(false);
   station().player.SetSpeed(1);
   EXPECT_EQ(station().player.Timer5.Interval(), 50);
   station().player.Timer5_Tick();
-  EXPECT_EQ(osc_->Label19->text(), "航向:57");
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:57");
 }
 
 TEST_F(OscCsvTest, TheTimersRunThePlayback) {
@@ -365,7 +365,7 @@ TEST_F(OscCsvTest, RecordingAndPlaybackEndEachOther) {
   QObject::connect(&station().player, &csvlog::CsvPlayer::runningChanged,
                    [&](bool on) { running = on; });
   files_.answers << "";  // cancelled: no new recording, and the playback is over anyway
-  osc_->savefi();
+  station().csv.Record(1);
   EXPECT_FALSE(station().player.Timer5.Enabled());
   EXPECT_FALSE(running);
   EXPECT_FALSE(station().recorder.log_recording);

@@ -29,21 +29,21 @@ const QString kChecksumLine = ">  校验失败,数据包中存在误码字节,�
 
 TEST_F(OscTest, GoodFrameLightsRxdStartsTheRefreshAndArmsTheWatchdog) {
   StartUp();
-  osc_->Timer6_Tick();
-  EXPECT_FALSE(osc_->display_time.Enabled());
+  Tick("Timer6");
+  EXPECT_FALSE(Control<platform::Timer>("display_time")->Enabled());
   Deliver({0xA5, 0x5A, 0x04, 0xE0, 0xE4, 0xAA});
-  EXPECT_TRUE(osc_->iLedRectangleX1->IsActive());
-  EXPECT_TRUE(osc_->display_time.Enabled());
-  EXPECT_TRUE(osc_->Timer6.Running());
-  EXPECT_EQ(osc_->Timer6.Interval(), 200);
+  EXPECT_TRUE(Control<widgets::RectLed>("iLedRectangleX1")->IsActive());
+  EXPECT_TRUE(Control<platform::Timer>("display_time")->Enabled());
+  EXPECT_TRUE(Control<platform::Timer>("Timer6")->Running());
+  EXPECT_EQ(Control<platform::Timer>("Timer6")->Interval(), 200);
   EXPECT_EQ(LogLines().size(), 6);
   // Every delivery starts the watchdog's countdown over, also one without a whole frame.
-  const int starts = osc_->Timer6.Starts();
+  const int starts = Control<platform::Timer>("Timer6")->Starts();
   Deliver({0xA5});
-  EXPECT_EQ(osc_->Timer6.Starts(), starts + 1);
-  osc_->Timer6_Tick();
-  EXPECT_FALSE(osc_->display_time.Enabled());
-  EXPECT_FALSE(osc_->Timer6.Enabled());
+  EXPECT_EQ(Control<platform::Timer>("Timer6")->Starts(), starts + 1);
+  Tick("Timer6");
+  EXPECT_FALSE(Control<platform::Timer>("display_time")->Enabled());
+  EXPECT_FALSE(Control<platform::Timer>("Timer6")->Enabled());
 }
 
 TEST_F(OscTest, BadChecksumIsLoggedOnceAndDoesNotLightRxd) {
@@ -51,8 +51,8 @@ TEST_F(OscTest, BadChecksumIsLoggedOnceAndDoesNotLightRxd) {
   Deliver({0xA5, 0x5A, 0x04, 0xE0, 0xE5, 0xAA});
   EXPECT_EQ(LogLines().size(), 7);
   EXPECT_EQ(LogLines().last(), kChecksumLine);
-  EXPECT_FALSE(osc_->iLedRectangleX1->IsActive());
-  EXPECT_FALSE(osc_->display_time.Enabled());
+  EXPECT_FALSE(Control<widgets::RectLed>("iLedRectangleX1")->IsActive());
+  EXPECT_FALSE(Control<platform::Timer>("display_time")->Enabled());
 }
 
 TEST_F(OscTest, HeaderlessStreamLogsTheFourLinesOncePer101Bytes) {
@@ -86,23 +86,32 @@ TEST_F(OscTest, AttitudeFrameFillsTheBarometerReadOutsAndTheRecord) {
   EXPECT_FLOAT_EQ(station().telemetry.altitude, 50.0f);
   EXPECT_TRUE(station().telemetry.imu_new);
   EXPECT_EQ(station().telemetry.imu_frame_count, 1);
-  EXPECT_EQ(osc_->Label3->text(), "50.0m");
-  EXPECT_EQ(osc_->Label16->text(), "高度:50.0m");
-  EXPECT_EQ(osc_->Label17->text(), "温度:25.0度");
-  EXPECT_EQ(osc_->iLabelX1->Caption(), "25.0C");
-  EXPECT_EQ(osc_->Label18->text(), "气压:101320Pa");
-  EXPECT_EQ(osc_->Label24->text(), "姿态解算:50 次每秒");
-  EXPECT_EQ(osc_->Label5->text(), "Roll:0.0");
-  EXPECT_EQ(osc_->Label6->text(), "Pitch:-4.5");
-  EXPECT_DOUBLE_EQ(osc_->iLedBarX1->Position(), 50.0);
-  EXPECT_DOUBLE_EQ(osc_->iThermometerX1->Position(), 25.0);
+  EXPECT_EQ(Control<QLabel>("Label3")->text(), "50.0m");
+  EXPECT_EQ(Control<QLabel>("Label16")->text(), "高度:50.0m");
+  EXPECT_EQ(Control<QLabel>("Label17")->text(), "温度:25.0度");
+  EXPECT_EQ(Control<widgets::LabelInstrument>("iLabelX1")->Caption(), "25.0C");
+  EXPECT_EQ(Control<QLabel>("Label18")->text(), "气压:101320Pa");
+  EXPECT_EQ(Control<QLabel>("Label24")->text(), "姿态解算:50 次每秒");
+  EXPECT_EQ(Control<QLabel>("Label5")->text(), "Roll:0.0");
+  EXPECT_EQ(Control<QLabel>("Label6")->text(), "Pitch:-4.5");
+  EXPECT_DOUBLE_EQ(Control<widgets::LedBar>("iLedBarX1")->Position(), 50.0);
+  EXPECT_DOUBLE_EQ(Control<widgets::Thermometer>("iThermometerX1")->Position(), 25.0);
 }
 
 TEST_F(OscTest, AltitudeUnderTheBarIsShownWhole) {
-  auto& label = *qobject_cast<widgets::ReadoutLabel*>(osc_->Label3);
+  // A played log row with that altitude (a frame cannot carry the widest).
+  const auto ShowAltitude = [this](const char* altitude) {
+    const auto log = dir_ / "altitude.csv";
+    std::ofstream(log, std::ios::binary)
+        << "a,b,c,d,e,f,g\r\n0,0,0," << altitude << ",25.0,10132,t\r\n";
+    files_.answers << QString::fromStdString(log.string());
+    station().csv.Play();
+    station().player.Timer5_Tick();
+  };
+  auto& label = *qobject_cast<widgets::ReadoutLabel*>(Control<QLabel>("Label3"));
   for (const char* altitude : {"50.0", "-1234.5", "-12345.6"}) {
     SCOPED_TRACE(altitude);
-    osc_->ShowBarometer(0, altitude, 25, "25.0", "101320");
+    ShowAltitude(altitude);
     EXPECT_EQ(label.text(), QString(altitude) + "m");
     // The text's ink stays clear of both ends of the label.
     const QImage picture = label.grab().toImage();
@@ -116,18 +125,18 @@ TEST_F(OscTest, AltitudeUnderTheBarIsShownWhole) {
     EXPECT_GT(left, 0);
     EXPECT_LT(right, picture.width() - 1);
   }
-  osc_->ShowBarometer(0, "12.3", 25, "25.0", "101320");
+  ShowAltitude("12.3");
   EXPECT_EQ(label.DrawnFont(), label.font()) << "an ordinary value looks as it always has";
 }
 
 TEST_F(OscTest, HeartbeatTogglesWithEveryAttitudeFrameOnly) {
   StartUp();
-  const bool before = osc_->iLedRectangleX3->IsActive();
+  const bool before = Control<widgets::RectLed>("iLedRectangleX3")->IsActive();
   Deliver(kImuExample);
-  EXPECT_NE(osc_->iLedRectangleX3->IsActive(), before);
+  EXPECT_NE(Control<widgets::RectLed>("iLedRectangleX3")->IsActive(), before);
   Deliver(kMotionExample);
   Deliver(kImuExample);
-  EXPECT_EQ(osc_->iLedRectangleX3->IsActive(), before);
+  EXPECT_EQ(Control<widgets::RectLed>("iLedRectangleX3")->IsActive(), before);
   EXPECT_EQ(station().telemetry.imu_frame_count, 2);
 }
 
@@ -137,9 +146,10 @@ TEST_F(OscTest, SensorFrameFillsTheRawLabelsAndTheRecord) {
   Deliver(kMotionExample);
   const QStringList expected = {" AX:120", " AY:-35",  " AZ:16384", " GX:5",   " GY:-2",
                                 " GZ:0",   " MX:-210", " MY:87",    " MZ:-400"};
-  const QLabel* labels[] = {osc_->Label7,  osc_->Label8,  osc_->Label9,
-                            osc_->Label10, osc_->Label11, osc_->Label12,
-                            osc_->Label13, osc_->Label14, osc_->Label15};
+  const QLabel* labels[] = {
+      Control<QLabel>("Label7"),  Control<QLabel>("Label8"),  Control<QLabel>("Label9"),
+      Control<QLabel>("Label10"), Control<QLabel>("Label11"), Control<QLabel>("Label12"),
+      Control<QLabel>("Label13"), Control<QLabel>("Label14"), Control<QLabel>("Label15")};
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(labels[i]->text(), expected[i]) << i;
   EXPECT_EQ(station().telemetry.acc_z, 16384.0);
@@ -151,16 +161,16 @@ TEST_F(OscTest, SensorFrameFillsTheRawLabelsAndTheRecord) {
 TEST_F(OscTest, ShortAttitudeFrameIsIgnoredByItsDecoderButLightsRxd) {
   StartUp();
   DeliverFrame(link::kTypeImu, {0x00, 0x7B, 0x80, 0x2D});
-  EXPECT_TRUE(osc_->iLedRectangleX1->IsActive());
+  EXPECT_TRUE(Control<widgets::RectLed>("iLedRectangleX1")->IsActive());
   EXPECT_EQ(station().telemetry.imu_frame_count, 0);
-  EXPECT_EQ(osc_->Label6->text(), "Pitch:");
+  EXPECT_EQ(Control<QLabel>("Label6")->text(), "Pitch:");
 }
 
 TEST_F(OscTest, FrameRateTickShowsAndClearsTheCount) {
   StartUp();
   station().telemetry.imu_frame_count = 30;
-  osc_->Timer1_Tick();
-  EXPECT_EQ(osc_->Label22->text(), "30 帧每秒");
+  Tick("Timer1");
+  EXPECT_EQ(Control<QLabel>("Label22")->text(), "30 帧每秒");
   EXPECT_EQ(station().telemetry.imu_frame_count, 0);
 }
 
@@ -169,17 +179,16 @@ TEST_F(OscTest, FrameRateTickShowsAndClearsTheCount) {
 TEST_F(OscTest, OpeningAFreePortReportsSuccess) {
   std::ofstream(dir_ / "OSC.ini") << "[COM]\nPort=3\nSettings=115200,n,8,1\n";
   StartUp();
-  osc_->iSwitchLedX1_Switched();
+  Switch();
   EXPECT_EQ(LogLines().last(), ">  正在打开端口 ...");
-  EXPECT_TRUE(osc_->Timer4.Enabled());
-  EXPECT_EQ(osc_->Timer4.Interval(), 200);
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "连接 AHRS");
-  osc_->Timer4_Tick();
+  EXPECT_TRUE(ReportTimer()->Enabled());
+  EXPECT_EQ(ReportTimer()->Interval(), 200);
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "连接 AHRS");
+  Report();
   EXPECT_EQ(LogLines().mid(7), QStringList({">  COM3--115200,n,8,1", ">  端口打开成功 ..."}));
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已打开");
-  EXPECT_TRUE(osc_->iSwitchLedX1->LedActive());
-  EXPECT_FALSE(osc_->Timer4.Enabled());
-  EXPECT_EQ(osc_->port_settings_text, "115200,n,8,1");
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "端口已打开");
+  EXPECT_TRUE(Control<widgets::SwitchLed>("iSwitchLedX1")->LedActive());
+  EXPECT_FALSE(ReportTimer()->Enabled());
 }
 
 // The likely causes name the device the system has (a numbered port is /dev/ttyS6 on Linux), and
@@ -214,86 +223,86 @@ TEST_F(OscTest, FailedOpenNamesTheDeviceTheLikelyCausesAndTheSystemsReason) {
     SCOPED_TRACE(c.reason.message());
     port_.fail_reason = c.reason;
     const auto before = LogLines().size();
-    osc_->iSwitchLedX1_Switched();
-    osc_->Timer4_Tick();
+    Switch();
+    Report();
     EXPECT_EQ(LogLines().mid(before),
               QStringList({">  正在打开端口 ...",
                            ">  端口打开失败 ...可能原因:", ">  1. " + device + " 不存在",
                            ">  2. " + device + " 已被其他的程序占用"}) +
                   c.more);
-    EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已关闭");
-    EXPECT_FALSE(osc_->iSwitchLedX1->LedActive());
+    EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "端口已关闭");
+    EXPECT_FALSE(Control<widgets::SwitchLed>("iSwitchLedX1")->LedActive());
   }
 }
 
 TEST_F(OscTest, ClosingReportsTheClosedPortByItsDisplayName) {
   std::ofstream(dir_ / "OSC.ini") << "[COM]\nPort=/dev/ttyUSB0\nSettings=115200,n,8,1\n";
   StartUp();
-  osc_->iSwitchLedX1_Switched();
-  osc_->Timer4_Tick();
+  Switch();
+  Report();
   EXPECT_EQ(LogLines()[7], ">  /dev/ttyUSB0--115200,n,8,1");
-  osc_->iSwitchLedX1_Switched();
-  osc_->Timer4_Tick();
+  Switch();
+  Report();
   EXPECT_EQ(LogLines().mid(9), QStringList({">  断开连接 ...", ">  已关闭 /dev/ttyUSB0 端口"}));
   EXPECT_FALSE(port_.IsOpen());
 }
 
 TEST_F(OscTest, TwoSwitchOperationsWithinTheReportDelayGiveOneReport) {
   StartUp();
-  osc_->iSwitchLedX1_Switched();
-  osc_->iSwitchLedX1_Switched();
-  osc_->Timer4_Tick();
+  Switch();
+  Switch();
+  Report();
   EXPECT_EQ(LogLines().mid(6),
             QStringList({">  正在打开端口 ...", ">  断开连接 ...", ">  已关闭 COM1 端口"}));
-  EXPECT_FALSE(osc_->Timer4.Enabled());
+  EXPECT_FALSE(ReportTimer()->Enabled());
 }
 
 TEST_F(OscTest, SwitchingResetsAHalfReceivedFrame) {
   StartUp();
   Deliver({0xA5, 0x5A, 0x12, 0xA1, 0x00});
   EXPECT_TRUE(station().session.receiver().receiving());
-  osc_->iSwitchLedX1_Switched();
+  Switch();
   EXPECT_FALSE(station().session.receiver().receiving());
 }
 
 TEST_F(OscTest, ClosePortOnAClosedPortDoesNothing) {
   StartUp();
-  osc_->ClosePort();
+  station().port_control.Close();
   EXPECT_EQ(LogLines().size(), 6);
-  EXPECT_FALSE(osc_->Timer4.Enabled());
+  EXPECT_FALSE(ReportTimer()->Enabled());
 }
 
 TEST_F(OscTest, ClosePortClosesAnnouncesAndReports) {
   StartUp();
-  osc_->iSwitchLedX1_Switched();
-  osc_->Timer4_Tick();
+  Switch();
+  Report();
   Deliver({0xA5, 0x5A, 0x12});
-  osc_->ClosePort();
+  station().port_control.Close();
   EXPECT_FALSE(port_.IsOpen());
   EXPECT_FALSE(station().session.receiver().receiving());
   EXPECT_FALSE(station().session.port_open_requested);
-  osc_->Timer4_Tick();
+  Report();
   EXPECT_EQ(LogLines().mid(9), QStringList({">  断开连接 ...", ">  已关闭 COM1 端口"}));
 }
 
 TEST_F(OscTest, PulledDeviceIsReportedClosedAndCanBeOpenedAgain) {
   StartUp();
-  osc_->iSwitchLedX1_Switched();
-  osc_->Timer4_Tick();
+  Switch();
+  Report();
   Deliver({0xA5, 0x5A, 0x12});
   port_.LoseDevice();
   const int after_loss = LogLines().size();
   EXPECT_EQ(after_loss, 10);
   EXPECT_TRUE(LogLines().last().contains("COM1")) << LogLines().last().toStdString();
   EXPECT_FALSE(station().session.receiver().receiving());
-  osc_->Timer4_Tick();
+  Report();
   EXPECT_EQ(LogLines().last(), ">  已关闭 COM1 端口");
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已关闭");
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "端口已关闭");
 
-  osc_->iSwitchLedX1_Switched();
-  osc_->Timer4_Tick();
+  Switch();
+  Report();
   EXPECT_TRUE(port_.IsOpen());
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已打开");
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "端口已打开");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <fstream>
 
+#include <QPushButton>
+
 #include "osc_test_fixture.h"
 #include "station/maker_addresses.h"
 #include "widgets/diamond_led.h"
@@ -21,15 +23,14 @@ const QStringList kWelcome = {
 };
 
 TEST_F(OscTest, StartUpGreetsWithSixLinesTheFirstNumberedAndRunsOnce) {
-  osc_->Show_msg("written by another window before start-up");
-  EXPECT_TRUE(osc_->Timer_Getdata.Enabled());
+  station().log.Post("written by another window before start-up");
+  EXPECT_TRUE(Control<platform::Timer>("Timer_Getdata")->Enabled());
   StartUp();
   EXPECT_EQ(LogLines(), kWelcome);
-  EXPECT_EQ(osc_->msg_count, 6);
-  EXPECT_FALSE(osc_->Timer_Getdata.Enabled());
-  EXPECT_TRUE(osc_->Timer1.Enabled());
-  EXPECT_EQ(osc_->Label29->text(), "AX: 0.0 g");
-  EXPECT_EQ(osc_->Label34->text(), "GZ: 0.0 dps");
+  EXPECT_FALSE(Control<platform::Timer>("Timer_Getdata")->Enabled());
+  EXPECT_TRUE(Control<platform::Timer>("Timer1")->Enabled());
+  EXPECT_EQ(Control<QLabel>("Label29")->text(), "AX: 0.0 g");
+  EXPECT_EQ(Control<QLabel>("Label34")->text(), "GZ: 0.0 dps");
   EXPECT_EQ(station().recorder.motion_csv_part, "0,0,0,0,0,0,0,0,0");
 }
 
@@ -70,49 +71,52 @@ TEST_F(OscTest, ASettingsFileThatCannotBeUsedIsToldAfterTheWelcomeLines) {
   ASSERT_EQ(lines.size(), 8);
   EXPECT_TRUE(lines[6].contains("无法读取")) << lines[6].toStdString();
   EXPECT_TRUE(lines[7].contains("设置的更改不会保存")) << lines[7].toStdString();
-  EXPECT_TRUE(station().settings_not_saved_told);
 }
 
 TEST_F(OscTest, ClearLeavesAMarkerLineAndTheCountRunsOn) {
   StartUp();
-  osc_->Command3_Click();
-  EXPECT_EQ(osc_->Text_msg->toPlainText(), "Clear....");
-  osc_->Show_msg("next");
+  Control<QPushButton>("Command3")->click();
+  EXPECT_EQ(Control<QPlainTextEdit>("Text_msg")->toPlainText(), "Clear....");
+  station().log.Post("next");
   EXPECT_EQ(LogLines(), QStringList({"Clear....", ">  next"}));
-  EXPECT_EQ(osc_->msg_count, 7);
+  Control<QPlainTextEdit>("Text_msg")->clear();
+  station().log.Post("after");
+  EXPECT_EQ(LogLines(), QStringList({"8:  after"}));  // the count ran on through the marker
 }
 
 TEST_F(OscTest, AnEmptiedLogNumbersItsNextLineWithTheRunningCount) {
   StartUp();
-  osc_->Text_msg->clear();
-  osc_->Show_msg("again");
+  Control<QPlainTextEdit>("Text_msg")->clear();
+  station().log.Post("again");
   EXPECT_EQ(LogLines(), QStringList({"7:  again"}));
 }
 
 TEST_F(OscTest, LogKeepsTheNewestLinesOnly) {
+  constexpr int kMaxLogLines = 5000;
   StartUp();
-  for (int i = 0; i < OSC::kMaxLogLines + 100; ++i)
-    osc_->Show_msg(QString::number(i));
+  for (int i = 0; i < kMaxLogLines + 100; ++i)
+    station().log.Post(QString::number(i));
   const QStringList lines = LogLines();
-  EXPECT_EQ(lines.size(), OSC::kMaxLogLines);
-  EXPECT_EQ(lines.last(), ">  " + QString::number(OSC::kMaxLogLines + 99));
+  EXPECT_EQ(lines.size(), kMaxLogLines);
+  EXPECT_EQ(lines.last(), ">  " + QString::number(kMaxLogLines + 99));
 }
 
 TEST_F(OscTest, MessageCounterWrapsLikeASixteenBitInteger) {
-  osc_->msg_count = 32767;
-  osc_->Show_msg("x");
-  EXPECT_EQ(osc_->msg_count, -32768);
+  StartUp();  // six lines
+  for (int i = 0; i < 32767 - 6; ++i)
+    station().log.Post(QString());
+  Control<QPlainTextEdit>("Text_msg")->clear();
+  station().log.Post("x");  // the 32768th
+  EXPECT_EQ(LogLines(), QStringList({"-32768:  x"}));
 }
 
-// Each lamp: what lights it, its LED, its one-shot timer with the interval it is armed with,
-// and that timer's tick handler.
+// Each lamp: what lights it, its LED, its one-shot timer with the interval it is armed with.
 struct LampCase {
   std::string name;
-  std::function<void(OSC&)> light;
-  std::function<widgets::Lamp*(OSC&)> led;
-  std::function<platform::Timer&(OSC&)> timer;
+  std::function<void(station::Station&, test_support::FakeSerialPort&)> light;
+  const char* led;
+  const char* timer;
   int interval_ms;
-  std::function<void(OSC&)> tick;
 };
 
 class OscLampTest : public OscTest, public ::testing::WithParamInterface<LampCase> {};
@@ -120,37 +124,39 @@ class OscLampTest : public OscTest, public ::testing::WithParamInterface<LampCas
 TEST_P(OscLampTest, StaysLitThroughABurstAndGoesOutOnItsTick) {
   const LampCase& c = GetParam();
   StartUp();
-  OSC& w = *osc_;
-  c.tick(w);
-  EXPECT_FALSE(c.led(w)->IsActive());
-  c.light(w);
-  EXPECT_TRUE(c.led(w)->IsActive());
-  platform::Timer& timer = c.timer(w);
+  widgets::Lamp* led = Control<widgets::Lamp>(c.led);
+  Tick(c.timer);
+  EXPECT_FALSE(led->IsActive());
+  c.light(station(), port_);
+  EXPECT_TRUE(led->IsActive());
+  platform::Timer& timer = *Control<platform::Timer>(c.timer);
   EXPECT_TRUE(timer.Running());
   EXPECT_EQ(timer.Interval(), c.interval_ms);
   // Lit again while on: the countdown starts over, so the lamp stays lit through a burst.
   const int starts = timer.Starts();
-  c.light(w);
+  c.light(station(), port_);
   EXPECT_EQ(timer.Starts(), starts + 1);
-  c.tick(w);
-  EXPECT_FALSE(c.led(w)->IsActive());
+  Tick(c.timer);
+  EXPECT_FALSE(led->IsActive());
   EXPECT_FALSE(timer.Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, OscLampTest,
-    ::testing::Values(LampCase{"Message", [](OSC& w) { w.Show_msg("a"); },
-                               [](OSC& w) { return w.Msg_Led; },
-                               [](OSC& w) -> platform::Timer& { return w.LED_Time; }, 400,
-                               [](OSC& w) { w.LED_Time_Tick(); }},
-                      LampCase{"Rxd", [](OSC& w) { w.Rec_LedON(); },
-                               [](OSC& w) { return w.iLedRectangleX1; },
-                               [](OSC& w) -> platform::Timer& { return w.Timer2; }, 300,
-                               [](OSC& w) { w.Timer2_Tick(); }},
-                      LampCase{"Txd", [](OSC& w) { w.Send_LedON(); },
-                               [](OSC& w) { return w.iLedRectangleX2; },
-                               [](OSC& w) -> platform::Timer& { return w.Timer3; }, 200,
-                               [](OSC& w) { w.Timer3_Tick(); }}),
+    ::testing::Values(
+        LampCase{"Message", [](station::Station& s, auto&) { s.log.Post("a"); }, "Msg_Led",
+                 "LED_Time", 400},
+        LampCase{"Rxd",
+                 [](auto&, test_support::FakeSerialPort& p) {
+                   p.Deliver(std::vector<std::uint8_t>{0xA5, 0x5A, 0x04, 0xE0, 0xE4, 0xAA});
+                 },
+                 "iLedRectangleX1", "Timer2", 300},
+        LampCase{"Txd",
+                 [](station::Station& s, test_support::FakeSerialPort& p) {
+                   p.Open();
+                   s.sender.Send(std::vector<std::uint8_t>{0xA5, 0x5A, 0x04, 0xE0, 0xE4, 0xAA});
+                 },
+                 "iLedRectangleX2", "Timer3", 200}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

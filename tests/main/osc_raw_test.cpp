@@ -29,32 +29,28 @@ TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
   };
   const Step steps[] = {
       {"save, cancelled", false, {}, true, {}, false},
-      {"save", false, File("last.tcap"), true,
-       "最近10分钟的原始数据已保存到: " + Shown(File("last.tcap")), false},
+      {"save", false, File("last.tcap"), true, "已保存最近10分钟数据: " + Shown(File("last.tcap")),
+       false},
       {"save into a missing folder", false, missing, true,
-       "原始数据保存失败: " + Shown(missing) + " 原因: " + Reason(ENOENT), false},
+       "保存最近10分钟数据失败: " + Shown(missing) + " 原因: " + Reason(ENOENT), false},
       {"save onto a full disk", false, full, true,
-       "原始数据保存失败: " + Shown(full) + " 原因: " + Reason(ENOSPC), false},
+       "保存最近10分钟数据失败: " + Shown(full) + " 原因: " + Reason(ENOSPC), false},
       {"record, cancelled", true, {}, true, {}, false},
       {"record into a missing folder", true, missing, true,
-       "原始数据文件: " + Shown(missing) + " 创建失败！原因: " + Reason(ENOENT), false},
+       "开始记录原始数据失败: " + Shown(missing) + " 原因: " + Reason(ENOENT), false},
       {"record onto a full disk", true, full, true,
-       "原始数据文件: " + Shown(full) + " 创建失败！原因: " + Reason(ENOSPC), false},
+       "开始记录原始数据失败: " + Shown(full) + " 原因: " + Reason(ENOSPC), false},
       // After a failed start the item still starts a recording: it asks for the file.
-      {"record", true, File("rec.tcap"), true, "开始记录原始数据: " + Shown(File("rec.tcap")),
+      {"record", true, File("rec.tcap"), true, "已开始记录原始数据: " + Shown(File("rec.tcap")),
        true},
-      {"stop", true, {}, false, "原始数据记录已停止", false},
+      {"stop", true, {}, false, "已停止记录原始数据: " + Shown(File("rec.tcap")), false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     const auto questions = files_.asked.size();
     const auto lines = LogLines().size();
     if (!step.answer.isEmpty()) files_.answers << step.answer;
-    if (step.record) {
-      osc_->raw_record_Click();
-    } else {
-      osc_->raw_save_Click();
-    }
+    Control<QAction>(step.record ? "raw_record" : "raw_save")->trigger();
     files_.answers.clear();
     ASSERT_EQ(files_.asked.size(), questions + (step.asked ? 1 : 0));
     if (step.asked) {
@@ -68,7 +64,7 @@ TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
       EXPECT_EQ(LastLine(), ">  " + step.log);
     }
     EXPECT_EQ(station().raw.recording(), step.recording_after);
-    EXPECT_EQ(osc_->raw_record->text(),
+    EXPECT_EQ(Control<QAction>("raw_record")->text(),
               step.recording_after ? "停止记录原始数据" : "开始记录原始数据");
     if (step.recording_after) Deliver(ImuFrame(2));
   }
@@ -84,10 +80,12 @@ TEST(OscRawHistoryTest, TheHistoryFitsTheLineFromTheSettingsFile) {
   test_support::ScratchDir scratch("tarvel_osc_raw_");
   std::ofstream(scratch.path() / "OSC.ini") << "[COM]\nPort=SIM\nSettings=921600,n,8,1\n";
   test_support::FakeSerialPort port;
-  test_support::ScriptedFileChooser files;
-  station::Station station(port);  // made before the window reads the settings, as at start
-  OSC osc(station, scratch.path() / "OSC.ini", files);
-  osc.Timer_Getdata_Tick();
+  station::StationServices services;
+  services.ini_path = scratch.path() / "OSC.ini";
+  // Made before the window reads the settings, as at start.
+  station::Station station(port, {}, std::move(services));
+  OSC osc(station);
+  test_support::Tick(osc, "Timer_Getdata");
   ASSERT_EQ(port.SettingsText(), "921600,n,8,1");
   port.Open();
   port.Deliver(ImuFrame(1));

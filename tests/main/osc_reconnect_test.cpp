@@ -1,6 +1,7 @@
 // The main window while the station waits for a lost serial device: the log lines, the connect
 // switch, stopping the wait, and a CSV recording that goes on across the gap.
 
+#include <QAction>
 #include <QColor>
 #include <fstream>
 #include <sstream>
@@ -30,20 +31,20 @@ link::ImuReport Imu(float yaw) {
 class OscReconnectTest : public OscTest {
  protected:
   void SetUp() override {
-    station_ = std::make_unique<station::Station>(
-        port_, [this] { return now_; }, &devices_);
-    osc_ = std::make_unique<OSC>(*station_, dir_ / "OSC.ini", files_);
+    station_clock_ = [this] { return now_; };
+    station_devices_ = &devices_;
+    OscTest::SetUp();
     std::ofstream(dir_ / "OSC.ini") << "[COM]\nPort=/dev/ttyUSB0\nSettings=57600,n,8,1\n";
     StartUp();
     devices_.devices = {Board("/dev/ttyUSB0")};
-    osc_->iSwitchLedX1_Switched();
-    osc_->Timer4_Tick();
+    Switch();
+    Report();
     ASSERT_TRUE(port_.IsOpen());
   }
   void Lose() {
     devices_.devices.clear();
     port_.LoseDevice();
-    osc_->Timer4_Tick();  // the status report the close armed
+    Report();  // the status report the close armed
   }
   // Runs the reconnect's looks as its timer has them due, up to `looks` of them.
   void Looks(int looks) {
@@ -60,25 +61,25 @@ class OscReconnectTest : public OscTest {
 };
 
 TEST_F(OscReconnectTest, TheSwitchWaitsThenShowsTheReconnectedPort) {
-  const QColor connected = osc_->iSwitchLedX1->LedColor();
+  const QColor connected = Control<widgets::SwitchLed>("iSwitchLedX1")->LedColor();
   Lose();
   // The status report after the close adds nothing to the waiting line.
   EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
             QStringList({">  串口设备 /dev/ttyUSB0 已断开 (设备已移除),端口已关闭",
                          ">  串口设备已断开，等待重新连接 …"}));
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "等待重新连接 …");
-  EXPECT_TRUE(osc_->iSwitchLedX1->LedActive());
-  EXPECT_NE(osc_->iSwitchLedX1->LedColor(), connected);
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "等待重新连接 …");
+  EXPECT_TRUE(Control<widgets::SwitchLed>("iSwitchLedX1")->LedActive());
+  EXPECT_NE(Control<widgets::SwitchLed>("iSwitchLedX1")->LedColor(), connected);
   Looks(8);
   EXPECT_FALSE(port_.IsOpen());
   devices_.devices = {Board("/dev/ttyUSB1")};
   Looks(3);
   ASSERT_TRUE(port_.IsOpen());
   EXPECT_EQ(LastLine(), ">  串口设备已重新连接: /dev/ttyUSB1");
-  osc_->Timer4_Tick();
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已打开");
-  EXPECT_TRUE(osc_->iSwitchLedX1->LedActive());
-  EXPECT_EQ(osc_->iSwitchLedX1->LedColor(), connected);
+  Report();
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "端口已打开");
+  EXPECT_TRUE(Control<widgets::SwitchLed>("iSwitchLedX1")->LedActive());
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->LedColor(), connected);
   EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
             QStringList({">  /dev/ttyUSB1--57600,n,8,1", ">  端口打开成功 ..."}));
 }
@@ -86,39 +87,34 @@ TEST_F(OscReconnectTest, TheSwitchWaitsThenShowsTheReconnectedPort) {
 TEST_F(OscReconnectTest, OperatingTheSwitchWhileWaitingStopsInsteadOfOpening) {
   Lose();
   const int opens = port_.open_calls;
-  osc_->iSwitchLedX1_Switched();
+  Switch();
   EXPECT_EQ(port_.open_calls, opens);
   EXPECT_EQ(LastLine(), ">  已停止等待重新连接，端口保持关闭");
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已关闭");
-  EXPECT_FALSE(osc_->iSwitchLedX1->LedActive());
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "端口已关闭");
+  EXPECT_FALSE(Control<widgets::SwitchLed>("iSwitchLedX1")->LedActive());
   devices_.devices = {Board("/dev/ttyUSB0")};
   Looks(10);
   EXPECT_FALSE(port_.IsOpen());
   // The next operation is an ordinary open again.
-  osc_->iSwitchLedX1_Switched();
+  Switch();
   EXPECT_TRUE(port_.IsOpen());
 }
 
 TEST_F(OscReconnectTest, RecordingPlaybackOrPortSettingsChosenWhileWaitingEndTheWait) {
   bool settings_shown = false;
-  osc_->show_commset = [&] { settings_shown = true; };
-  struct Case {
-    const char* name;
-    void (OSC::*choose)();
-  };
-  for (const Case& c : {Case{"记录", &OSC::savecsv_Click}, Case{"回放", &OSC::opencsv_Click},
-                        Case{"端口设置", &OSC::com_set_Click}}) {
-    SCOPED_TRACE(c.name);
+  osc_->open_window = [&](OSC::Window w) { settings_shown = w == OSC::Window::kPortSettings; };
+  for (const char* item : {"savecsv", "opencsv", "com_set"}) {
+    SCOPED_TRACE(item);
     if (!port_.IsOpen()) {  // opened again, as the user would
       devices_.devices = {Board("/dev/ttyUSB0")};
-      osc_->iSwitchLedX1_Switched();
-      osc_->Timer4_Tick();
+      Switch();
+      Report();
       ASSERT_TRUE(port_.IsOpen());
     }
     Lose();
     const auto stops = [&] { return LogLines().filter("已停止等待重新连接").size(); };
     const auto stops_before = stops();
-    (osc_.get()->*c.choose)();  // the playback's file dialog is cancelled
+    Control<QAction>(item)->trigger();  // the playback's file dialog is cancelled
     EXPECT_FALSE(station().reconnect.waiting());
     EXPECT_EQ(stops(), stops_before + 1);
     devices_.devices = {Board("/dev/ttyUSB0")};
@@ -127,12 +123,12 @@ TEST_F(OscReconnectTest, RecordingPlaybackOrPortSettingsChosenWhileWaitingEndThe
   }
   // The port settings then report the closed port, as when they close an open one.
   EXPECT_TRUE(settings_shown);
-  osc_->Timer4_Tick();
+  Report();
   EXPECT_EQ(LogLines().mid(LogLines().size() - 3),
             QStringList({">  57600,n,8,1", ">  已停止等待重新连接，端口保持关闭",
                          ">  已关闭 /dev/ttyUSB0 端口"}));
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "端口已关闭");
-  EXPECT_FALSE(osc_->iSwitchLedX1->LedActive());
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "端口已关闭");
+  EXPECT_FALSE(Control<widgets::SwitchLed>("iSwitchLedX1")->LedActive());
 }
 
 TEST_F(OscReconnectTest, IndistinguishableAdaptersAreReportedOnce) {
@@ -143,14 +139,13 @@ TEST_F(OscReconnectTest, IndistinguishableAdaptersAreReportedOnce) {
   EXPECT_EQ(LogLines().filter("无法区分").size(), 1);
   EXPECT_TRUE(LogLines().contains(
       ">  找到 2 个无法区分的相同串口设备 (/dev/ttyUSB1, /dev/ttyUSB2)，不会自动选择，继续等待 …"));
-  EXPECT_EQ(osc_->iSwitchLedX1->Caption(), "等待重新连接 …");
+  EXPECT_EQ(Control<widgets::SwitchLed>("iSwitchLedX1")->Caption(), "等待重新连接 …");
 }
 
 TEST_F(OscReconnectTest, ARecordingGoesOnAcrossTheReconnect) {
   const auto file = dir_ / "flight.csv";
   files_.answers << QString::fromStdString(file.string());
-  station().recorder.writewath = csvlog::kAttitudeRows;
-  osc_->savefi();
+  station().csv.Record(csvlog::kAttitudeRows);
   ASSERT_TRUE(station().recorder.log_recording);
   Deliver(sim::EncodeCleanFrame(Imu(11)));
   Lose();
@@ -158,7 +153,7 @@ TEST_F(OscReconnectTest, ARecordingGoesOnAcrossTheReconnect) {
   devices_.devices = {Board("/dev/ttyUSB1")};
   Looks(4);
   ASSERT_TRUE(port_.IsOpen());
-  osc_->Timer4_Tick();
+  Report();
   Deliver(sim::EncodeCleanFrame(Imu(22)));
   EXPECT_TRUE(station().recorder.log_recording);
   station().recorder.Flush();

@@ -1,6 +1,7 @@
 // The 40 ms instrument refresh: horizon, compass, plot, angle and scaled read-outs, 3D fields.
 
 #include <qcustomplot.h>
+#include <QPushButton>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,25 +47,28 @@ class OscRefreshTest : public OscTest {
     OscTest::SetUp();
     StartUp();
   }
-  int Points(int channel) const { return osc_->iPlotX1->point_count(channel); }
+  int Points(int channel) const {
+    return Control<widgets::WavePlot>("iPlotX1")->point_count(channel);
+  }
   double LastValue(int channel) const {
-    auto data = osc_->iPlotX1->plot()->graph(channel)->data();
+    auto data = Control<widgets::WavePlot>("iPlotX1")->plot()->graph(channel)->data();
     return (data->constEnd() - 1)->value;
   }
 };
 
 TEST_F(OscRefreshTest, StartUpSelectsTheAttenuationsAndDrawsALevelHorizon) {
-  EXPECT_EQ(osc_->Combo1->currentText(), "1");
-  EXPECT_EQ(osc_->Combo2->currentText(), "1/100");
-  EXPECT_EQ(osc_->Combo3->currentText(), "1/100");
-  EXPECT_EQ(osc_->Combo4->currentText(), "1/5");
-  EXPECT_EQ(osc_->Piczitai->Image(), views::DrawAttitudeIndicator("0", "0"));
+  EXPECT_EQ(Control<QComboBox>("Combo1")->currentText(), "1");
+  EXPECT_EQ(Control<QComboBox>("Combo2")->currentText(), "1/100");
+  EXPECT_EQ(Control<QComboBox>("Combo3")->currentText(), "1/100");
+  EXPECT_EQ(Control<QComboBox>("Combo4")->currentText(), "1/5");
+  EXPECT_EQ(Control<views::AttitudeIndicatorView>("Piczitai")->Image(),
+            views::DrawAttitudeIndicator("0", "0"));
 }
 
 TEST_F(OscRefreshTest, TwoAttitudeFramesInOneTickShowOnlyTheSecond) {
   DeliverFrame(link::kTypeImu, Imu(100, 50, 20));
   DeliverFrame(link::kTypeImu, Imu(1234, -45, 100));
-  osc_->display_time_Tick();
+  Tick("display_time");
   for (int c = 0; c < 3; ++c)
     EXPECT_EQ(Points(c), 1) << c;
   for (int c = 3; c < 12; ++c)
@@ -72,41 +76,42 @@ TEST_F(OscRefreshTest, TwoAttitudeFramesInOneTickShowOnlyTheSecond) {
   EXPECT_DOUBLE_EQ(LastValue(0), 123.4f);
   EXPECT_DOUBLE_EQ(LastValue(1), 10.0f);
   EXPECT_DOUBLE_EQ(LastValue(2), -4.5f);
-  EXPECT_EQ(osc_->Label19->text(), "航向:123.4");
-  EXPECT_EQ(osc_->Label20->text(), "俯仰:-4.5");
-  EXPECT_EQ(osc_->Label21->text(), "横滚:10.0");
-  EXPECT_DOUBLE_EQ(osc_->iCompassX1->Heading(), 123.4f);
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:123.4");
+  EXPECT_EQ(Control<QLabel>("Label20")->text(), "俯仰:-4.5");
+  EXPECT_EQ(Control<QLabel>("Label21")->text(), "横滚:10.0");
+  EXPECT_DOUBLE_EQ(Control<widgets::Compass>("iCompassX1")->Heading(), 123.4f);
   EXPECT_FALSE(station().telemetry.imu_new);
   // The next tick without a new frame changes nothing.
-  osc_->display_time_Tick();
+  Tick("display_time");
   EXPECT_EQ(Points(0), 1);
 }
 
 TEST_F(OscRefreshTest, RollIsInvertedForTheHorizonAndThe3DModelButNotForTheTexts) {
   DeliverFrame(link::kTypeImu, Imu(0, 0, 100));
-  osc_->display_time_Tick();
-  EXPECT_EQ(osc_->Piczitai->Image(), views::DrawAttitudeIndicator("-10", "0"));
+  Tick("display_time");
+  EXPECT_EQ(Control<views::AttitudeIndicatorView>("Piczitai")->Image(),
+            views::DrawAttitudeIndicator("-10", "0"));
   EXPECT_FLOAT_EQ(station().big3D.Roll, -10.0f);
   EXPECT_EQ(station().big3D.str_roll, "10.0");
   EXPECT_EQ(station().big3D.str_pitch, "0.0");
 }
 
 TEST_F(OscRefreshTest, SensorFrameAloneLeavesTheAttitudeDisplaysAlone) {
-  const QImage horizon = osc_->Piczitai->Image();
+  const QImage horizon = Control<views::AttitudeIndicatorView>("Piczitai")->Image();
   DeliverFrame(link::kTypeMotion, Sm16Payload({16384, 800, -16384, -328, 0, 3280, -210, 87, -400}));
-  osc_->display_time_Tick();
+  Tick("display_time");
   EXPECT_EQ(Points(0), 0);
-  EXPECT_EQ(osc_->Label19->text(), "航向:0.0");
-  EXPECT_EQ(osc_->Piczitai->Image(), horizon);
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:0.0");
+  EXPECT_EQ(Control<views::AttitudeIndicatorView>("Piczitai")->Image(), horizon);
   for (int c = 3; c < 12; ++c)
     EXPECT_EQ(Points(c), 1) << c;
   EXPECT_DOUBLE_EQ(LastValue(4), 8.0);    // 800 at "1/100"
   EXPECT_DOUBLE_EQ(LastValue(6), -3.28);  // gyroscope at "1/100"
   EXPECT_DOUBLE_EQ(LastValue(9), -42.0);  // magnetometer at "1/5"
-  EXPECT_EQ(osc_->Label29->text(), "AX: 1.000 g");
-  EXPECT_EQ(osc_->Label31->text(), "AZ: -1.000 g");
-  EXPECT_EQ(osc_->Label32->text(), "GX: -10.000 dps");
-  EXPECT_EQ(osc_->Label34->text(), "GZ: 100.000 dps");
+  EXPECT_EQ(Control<QLabel>("Label29")->text(), "AX: 1.000 g");
+  EXPECT_EQ(Control<QLabel>("Label31")->text(), "AZ: -1.000 g");
+  EXPECT_EQ(Control<QLabel>("Label32")->text(), "GX: -10.000 dps");
+  EXPECT_EQ(Control<QLabel>("Label34")->text(), "GZ: 100.000 dps");
   EXPECT_EQ(station().big3D.str_Xjiasudu, "16384");
   EXPECT_EQ(station().big3D.str_Zcichang, "-400");
 }
@@ -116,9 +121,9 @@ TEST_F(OscRefreshTest, SensorFrameAloneLeavesTheAttitudeDisplaysAlone) {
 TEST_F(OscRefreshTest, ARefreshStampsEachGroupOfCurvesWithOneTime) {
   DeliverFrame(link::kTypeImu, Imu(100, 200, 300));
   DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  osc_->display_time_Tick();
+  Tick("display_time");
   const auto stamp = [this](int channel) {
-    return osc_->iPlotX1->plot()->graph(channel)->data()->at(0)->key;
+    return Control<widgets::WavePlot>("iPlotX1")->plot()->graph(channel)->data()->at(0)->key;
   };
   for (const auto& [first, last] : {std::pair{0, 2}, std::pair{3, 11}}) {
     for (int c = first + 1; c <= last; ++c)
@@ -127,14 +132,14 @@ TEST_F(OscRefreshTest, ARefreshStampsEachGroupOfCurvesWithOneTime) {
 }
 
 TEST_F(OscRefreshTest, AttenuationIsTheOneSelectedAtAppendTime) {
-  osc_->Combo1->setCurrentIndex(1);  // "1/2"
+  Control<QComboBox>("Combo1")->setCurrentIndex(1);  // "1/2"
   DeliverFrame(link::kTypeImu, Imu(1800, 0, 0));
-  osc_->display_time_Tick();
+  Tick("display_time");
   EXPECT_DOUBLE_EQ(LastValue(0), 90.0);
-  osc_->Combo1->setCurrentIndex(0);
+  Control<QComboBox>("Combo1")->setCurrentIndex(0);
   DeliverFrame(link::kTypeImu, Imu(1800, 0, 0));
-  osc_->display_time_Tick();
-  auto data = osc_->iPlotX1->plot()->graph(0)->data();
+  Tick("display_time");
+  auto data = Control<widgets::WavePlot>("iPlotX1")->plot()->graph(0)->data();
   EXPECT_DOUBLE_EQ(data->at(0)->value, 90.0);
   EXPECT_DOUBLE_EQ(data->at(1)->value, 180.0);
 }
@@ -142,43 +147,43 @@ TEST_F(OscRefreshTest, AttenuationIsTheOneSelectedAtAppendTime) {
 TEST_F(OscRefreshTest, ZeroResolutionShowsDashesAndTheRefreshGoesOn) {
   station().resolutions.ACC_Resolution = 0;
   DeliverFrame(link::kTypeMotion, Sm16Payload({100, 0, 0, 328, 0, 0, 0, 0, 0}));
-  osc_->display_time_Tick();
-  EXPECT_EQ(osc_->Label29->text(), "AX: -- g");
-  EXPECT_EQ(osc_->Label32->text(), "GX: 10.000 dps");
+  Tick("display_time");
+  EXPECT_EQ(Control<QLabel>("Label29")->text(), "AX: -- g");
+  EXPECT_EQ(Control<QLabel>("Label32")->text(), "GX: 10.000 dps");
   EXPECT_EQ(Points(3), 1);
 }
 
 TEST_F(OscRefreshTest, GroupCheckBoxHidesOnlyItsCurvesWhichKeepCollecting) {
-  osc_->Check2->setChecked(false);
-  osc_->Check_Click(1);
+  Control<QCheckBox>("Check2")->click();
   for (int c = 0; c < 12; ++c) {
-    EXPECT_EQ(osc_->iPlotX1->channel_visible(c), c < 3 || c > 5) << c;
+    EXPECT_EQ(Control<widgets::WavePlot>("iPlotX1")->channel_visible(c), c < 3 || c > 5) << c;
   }
   DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  osc_->display_time_Tick();
+  Tick("display_time");
   EXPECT_EQ(Points(3), 1);
-  osc_->Check2->setChecked(true);
-  osc_->Check_Click(1);
-  EXPECT_TRUE(osc_->iPlotX1->channel_visible(4));
+  Control<QCheckBox>("Check2")->click();
+  EXPECT_TRUE(Control<widgets::WavePlot>("iPlotX1")->channel_visible(4));
 }
 
 TEST_F(OscRefreshTest, FollowNewestResumesAfterAPan) {
-  osc_->iPlotX1->PanTime(-5);
-  EXPECT_FALSE(osc_->iPlotX1->following());
-  osc_->Command6_Click();
-  EXPECT_TRUE(osc_->iPlotX1->following());
+  Control<widgets::WavePlot>("iPlotX1")->PanTime(-5);
+  EXPECT_FALSE(Control<widgets::WavePlot>("iPlotX1")->following());
+  Control<QPushButton>("Command6")->click();
+  EXPECT_TRUE(Control<widgets::WavePlot>("iPlotX1")->following());
 }
 
 // The station's clock moved by hand, so the link health sees the times a board would give.
 class OscGapTest : public OscRefreshTest {
  protected:
-  OscGapTest() { station_clock_ = [this] { return now_; }; }
+  OscGapTest() {
+    station_clock_ = [this] { return now_; };
+  }
   // Attitude and sensor frames `ms` after the last ones, then the refresh.
   void FramesAfter(int ms) {
     now_ += ms * station::Nanos{1'000'000};
     DeliverFrame(link::kTypeImu, Imu(100, 50, 20));
     DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    osc_->display_time_Tick();
+    Tick("display_time");
   }
   station::Nanos now_ = 0;
 };
@@ -193,7 +198,7 @@ TEST_F(OscGapTest, CurvesBreakWhereTheStreamWentQuietOrThePortClosed) {
   FramesAfter(20);
   for (int c = 0; c < 12; ++c) {
     std::vector<bool> breaks;
-    for (const QCPGraphData& d : *osc_->iPlotX1->plot()->graph(c)->data())
+    for (const QCPGraphData& d : *Control<widgets::WavePlot>("iPlotX1")->plot()->graph(c)->data())
       breaks.push_back(std::isnan(d.value));
     std::vector<bool> expected(25, false);
     expected[21] = expected[23] = true;
@@ -205,23 +210,25 @@ TEST_F(OscGapTest, CurvesBreakWhereTheStreamWentQuietOrThePortClosed) {
 // drawn normally again by the refresh that shows its next frame.
 TEST_F(OscGapTest, ReadOutsGreyWhileTheirFramesStopAndRecoverWithTheNextOne) {
   const auto stale = [](QLabel* l) { return static_cast<widgets::ReadoutLabel*>(l)->stale(); };
-  osc_->OpenPort();
+  station().port_control.Open();
   for (int i = 0; i < 20; ++i)
     FramesAfter(20);
-  osc_->Timer_status_Tick();
-  EXPECT_FALSE(stale(osc_->Label19) || stale(osc_->Label7));
+  HealthTick();
+  EXPECT_FALSE(stale(Control<QLabel>("Label19")) || stale(Control<QLabel>("Label7")));
   for (int i = 0; i < 6; ++i) {  // the attitude frames stop, the sensor frames go on
     now_ += 20 * station::Nanos{1'000'000};
     DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    osc_->display_time_Tick();
+    Tick("display_time");
   }
-  osc_->Timer_status_Tick();
-  for (QLabel* l : {osc_->Label19, osc_->Label16, osc_->Label24, osc_->Label5})
+  HealthTick();
+  for (QLabel* l : {Control<QLabel>("Label19"), Control<QLabel>("Label16"),
+                    Control<QLabel>("Label24"), Control<QLabel>("Label5")})
     EXPECT_TRUE(stale(l)) << l->text().toStdString();
-  for (QLabel* l : {osc_->Label7, osc_->Label15, osc_->Label29, osc_->Label34})
+  for (QLabel* l : {Control<QLabel>("Label7"), Control<QLabel>("Label15"),
+                    Control<QLabel>("Label29"), Control<QLabel>("Label34")})
     EXPECT_FALSE(stale(l)) << l->text().toStdString();
   FramesAfter(20);
-  EXPECT_FALSE(stale(osc_->Label19) || stale(osc_->Label16));
+  EXPECT_FALSE(stale(Control<QLabel>("Label19")) || stale(Control<QLabel>("Label16")));
 }
 
 }  // namespace
@@ -235,20 +242,25 @@ namespace {
 TEST_F(OscTest, TimersDoTheirWorkWhenTheEventLoopRuns) {
   using namespace std::chrono_literals;
   // Start-up runs by itself 200 ms after creation.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return osc_->msg_count == 6; }, 2000));
-  osc_->iSwitchLedX1_Switched();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return LogLines().size() == 6; }, 2000));
+  Switch();
   // The status report follows the switch by itself.
   ASSERT_TRUE(QTest::qWaitFor([&] { return LogLines().last() == ">  端口打开成功 ..."; }, 2000));
 
   DeliverFrame(link::kTypeImu, Sm16Payload({1234, -45, 100, 500, 250, 10132, 50}));
-  EXPECT_TRUE(osc_->iLedRectangleX1->IsActive());
+  EXPECT_TRUE(Control<widgets::RectLed>("iLedRectangleX1")->IsActive());
   // The refresh shows the frame, the RXD lamp goes out, the watchdog stops the refresh, and
   // the once-a-second read-out shows the frame count.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return osc_->Label19->text() == "航向:123.4"; }, 2000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !osc_->iLedRectangleX1->IsActive(); }, 2000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !osc_->display_time.Enabled(); }, 2000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return osc_->Label22->text() == "1 帧每秒"; }, 3000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !osc_->Msg_Led->IsActive(); }, 2000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Control<QLabel>("Label19")->text() == "航向:123.4"; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !Control<widgets::RectLed>("iLedRectangleX1")->IsActive(); }, 2000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !Control<platform::Timer>("display_time")->Enabled(); }, 2000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Control<QLabel>("Label22")->text() == "1 帧每秒"; }, 3000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !Control<widgets::DiamondLed>("Msg_Led")->IsActive(); }, 2000));
 }
 
 }  // namespace

@@ -17,10 +17,9 @@ namespace {
 TEST_F(OscRawTest, ACsvRecordingOntoAFullDiskIsRefusedAndAFailingOneGoesOn) {
   // A disk without room for the title lines: no recording, and the log says only that.
   files_.answers << QStringLiteral("/dev/full");
-  station().recorder.writewath = 1;
-  osc_->savefi();
+  station().csv.Record(1);
   EXPECT_FALSE(station().recorder.log_recording);
-  EXPECT_TRUE(LastLine().startsWith(">  AHRS数据日志文件: /dev/full 创建失败！原因: "));
+  EXPECT_TRUE(LastLine().startsWith(">  创建AHRS数据日志文件失败: /dev/full 原因: "));
   EXPECT_TRUE(LogLines().filter("创建成功").isEmpty());
   EXPECT_TRUE(LogLines().filter("写入失败").isEmpty());
 
@@ -29,7 +28,7 @@ TEST_F(OscRawTest, ACsvRecordingOntoAFullDiskIsRefusedAndAFailingOneGoesOn) {
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
   files_.answers << QStringLiteral("/proc/self/fd/") + QString::number(pipe_ends[1]);
-  osc_->savefi();
+  station().csv.Record(1);
   ASSERT_TRUE(station().recorder.log_recording);
   ::close(pipe_ends[0]);
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
@@ -37,7 +36,7 @@ TEST_F(OscRawTest, ACsvRecordingOntoAFullDiskIsRefusedAndAFailingOneGoesOn) {
     Deliver(ImuFrame(1));
     station().recorder.Flush();
   }
-  EXPECT_EQ(LogLines().filter("AHRS数据日志文件写入失败").size(), 1);
+  EXPECT_EQ(LogLines().filter("写入AHRS数据日志文件失败").size(), 1);
   EXPECT_TRUE(station().recorder.log_recording);
   station().recorder.Stop();
   std::signal(SIGPIPE, old_handler);
@@ -50,7 +49,7 @@ TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {
   ASSERT_EQ(::pipe(pipe_ends), 0);
   const QString file = QStringLiteral("/proc/self/fd/") + QString::number(pipe_ends[1]);
   files_.answers << file;
-  osc_->raw_record_Click();
+  station().raw_files.ToggleRecording();
   ASSERT_TRUE(station().raw.recording());
   ::close(pipe_ends[0]);
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
@@ -58,13 +57,15 @@ TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {
     Deliver(ImuFrame(static_cast<float>(second)));
     station().raw.FlushRecording();  // the flush timer's tick
   }
-  const QString failed = ">  原始数据写入失败: " + Reason(EPIPE) + "，记录仍在继续";
+  const QString failed =
+      ">  写入原始数据失败: " + file + " 原因: " + Reason(EPIPE) + "，记录仍在继续";
   EXPECT_EQ(LogLines().count(failed), 1);
   EXPECT_EQ(LastLine(), failed);
-  osc_->raw_record_Click();
+  station().raw_files.ToggleRecording();
   std::signal(SIGPIPE, old_handler);
   ::close(pipe_ends[1]);
-  EXPECT_EQ(LastLine(), ">  原始数据记录已停止，但写入失败: " + Reason(EPIPE));
+  EXPECT_EQ(LastLine(),
+            ">  写入原始数据失败: " + file + " 原因: " + Reason(EPIPE) + "，记录已停止");
   EXPECT_FALSE(station().raw.recording());
 }
 
@@ -72,14 +73,15 @@ TEST_F(OscRawTest, AWriteFailureDuringARecordingIsLoggedOnce) {
 // a full disk is a failure with its reason, never a success.
 TEST_F(OscRawTest, ThePlotsExportLogsAFullDiskAsAFailureAndASavedFileAsSaved) {
   files_.answers << QStringLiteral("/dev/full") << File("plot.csv");
-  osc_->iPlotX1->AppendRow(0, {1.0, 2.0, 3.0});
+  Control<widgets::WavePlot>("iPlotX1")->AppendRow(0, {1.0, 2.0, 3.0});
   for (int i = 0; i < 2; ++i)
-    osc_->iPlotX1->export_action()->trigger();
+    Control<widgets::WavePlot>("iPlotX1")->export_action()->trigger();
   ASSERT_EQ(files_.asked.size(), 2u);
   EXPECT_EQ(files_.asked[0].directory, settings::FileDialogFolder());
   EXPECT_EQ(files_.asked[0].default_suffix, "csv");
   const QStringList lines = LogLines();
-  EXPECT_EQ(lines.filter(">  导出数据失败: /dev/full (").size(), 1) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.filter(">  导出数据失败: /dev/full (").size(), 1)
+      << lines.join('\n').toStdString();
   EXPECT_TRUE(lines.filter("已导出数据: /dev/full").isEmpty());
   EXPECT_EQ(LastLine(), ">  已导出数据: " + QDir::toNativeSeparators(File("plot.csv")));
 }

@@ -21,8 +21,14 @@ namespace {
 
 class SettingsWindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    QObject::connect(&station_.log, &station::MessageLog::posted,
+  void SetUp() override { MakeStation(); }
+  // A station keeping its settings in `ini_`.
+  void MakeStation() {
+    station::StationServices services;
+    services.ini_path = ini_;
+    station_ = std::make_unique<station::Station>(port_, station::LinkSession::Clock{},
+                                                  std::move(services));
+    QObject::connect(&station_->log, &station::MessageLog::posted,
                      [this](const QString& line) { log_ << line; });
   }
   std::string Stored(const char* key) const { return ReadIniValue("COM", key, ini_); }
@@ -30,7 +36,7 @@ class SettingsWindowsTest : public ::testing::Test {
   test_support::ScratchDir scratch_{"tarvel_settings_windows_"};
   std::filesystem::path ini_ = scratch_.path() / "OSC.ini";
   test_support::FakeSerialPort port_;
-  station::Station station_{port_};
+  std::unique_ptr<station::Station> station_;
   test_support::ScriptedDeviceList devices_;
   QStringList log_;
 };
@@ -38,7 +44,7 @@ class SettingsWindowsTest : public ::testing::Test {
 class CommSetTest : public SettingsWindowsTest {
  protected:
   CommSet& Open() {
-    window_ = std::make_unique<CommSet>(station_, devices_, ini_);
+    window_ = std::make_unique<CommSet>(*station_, devices_);
     window_->warn = [this](const QString& title, const QString& text) {
       warnings_ << title + ": " + text;
     };
@@ -53,17 +59,19 @@ TEST_F(CommSetTest, ShowsItsTextsAndListsWithTheSettingsInForce) {
   port_.SetPort(serial::PortName::Number(3));
   port_.SetLineSettings("57600,e,7,2");
   CommSet& w = Open();
-  EXPECT_EQ(test_support::WindowTexts(w),
-            QStringList({"caption: Current Setting [ Com3 57600,e,7,2 ]", "panel: 端口设置",
-                         "label: 串口号", "list: Com 3 [Com 1|Com 2|Com 3|Com 4|Com 5|Com 6|Com 7|"
-                         "Com 8|Com 9|Com 10|Com 11|Com 12|Com 13|Com 14|Com 15|Com 16|SIM (模拟板)]",
-                         "button: 刷新", "label: 波特率",
-                         "list: 57600 [600|1200|2400|4800|9600|14400|19200|38400|56000|57600|115200]",
-                         "label: 数据位数", "list: 7 bits [5 bits|6 bits|7 bits|8 bits]",
-                         "label: 停止位", "list: 2 bits [1 bit|1.5 bits|2 bits]",
-                         "label:   请选择Tarvel AHRS 对应的串口号。否则将不能进行正常的数据接收,"
-                         "请选择低于16号的端口。或者从任务管理器中强制改变端口号",
-                         "button: 确定", "button: 取消", "button: 默认值"}));
+  EXPECT_EQ(
+      test_support::WindowTexts(w),
+      QStringList({"caption: Current Setting [ Com3 57600,e,7,2 ]", "panel: 端口设置",
+                   "label: 串口号",
+                   "list: Com 3 [Com 1|Com 2|Com 3|Com 4|Com 5|Com 6|Com 7|"
+                   "Com 8|Com 9|Com 10|Com 11|Com 12|Com 13|Com 14|Com 15|Com 16|SIM (模拟板)]",
+                   "button: 刷新", "label: 波特率",
+                   "list: 57600 [600|1200|2400|4800|9600|14400|19200|38400|56000|57600|115200]",
+                   "label: 数据位数", "list: 7 bits [5 bits|6 bits|7 bits|8 bits]", "label: 停止位",
+                   "list: 2 bits [1 bit|1.5 bits|2 bits]",
+                   "label:   请选择Tarvel AHRS 对应的串口号。否则将不能进行正常的数据接收,"
+                   "请选择低于16号的端口。或者从任务管理器中强制改变端口号",
+                   "button: 确定", "button: 取消", "button: 默认值"}));
   // Confirming untouched keeps every setting, the parity included.
   w.Com_set_O->click();
   EXPECT_EQ(port_.line_settings().Text(), "57600,e,7,2");
@@ -92,11 +100,11 @@ TEST_F(CommSetTest, ChosenSettingsAreAppliedStoredAndReported) {
 // saved, and why.
 TEST_F(CommSetTest, ALogLineSaysOnceThatChangesAreNotSaved) {
   ini_ = scratch_.path() / "missing" / "OSC.ini";
+  MakeStation();
   Open().Com_set_O_Click();
   Open().Com_set_O_Click();
   EXPECT_EQ(log_.filter(QStringLiteral("设置的更改不会保存")).size(), 1)
       << log_.join('\n').toStdString();
-  EXPECT_TRUE(station_.settings_not_saved_told);
 }
 
 TEST_F(CommSetTest, DefaultsThenCancelChangeNothing) {
@@ -120,8 +128,8 @@ TEST_F(CommSetTest, TypedTextIsUsedOnlyWhenItIsAValidChoice) {
     const char* baud;
     const char* expected;  // line settings in force afterwards
   };
-  for (const Case& c : {Case{"921600", "921600,n,8,1"}, Case{"fast", "115200,n,8,1"},
-                        Case{"-5", "115200,n,8,1"}}) {
+  for (const Case& c :
+       {Case{"921600", "921600,n,8,1"}, Case{"fast", "115200,n,8,1"}, Case{"-5", "115200,n,8,1"}}) {
     SCOPED_TRACE(c.baud);
     port_.SetLineSettings("115200,n,8,1");
     CommSet& w = Open();
@@ -174,7 +182,8 @@ TEST_F(CommSetTest, WindowsComPortsOfTheListAreStoredAsNumbersUpToSixteen) {
     const char* chosen;  // an entry's text, or typed
     const char* stored;
   };
-  for (const Case& c : {Case{"COM7 — USB-SERIAL CH340 [1a86:7523]", "7"}, Case{"com 23", "COM23"}}) {
+  for (const Case& c :
+       {Case{"COM7 — USB-SERIAL CH340 [1a86:7523]", "7"}, Case{"com 23", "COM23"}}) {
     SCOPED_TRACE(c.chosen);
     CommSet& w = Open();
     w.Combo1->setEditText(QString::fromUtf8(c.chosen));
@@ -188,13 +197,17 @@ TEST_F(CommSetTest, WindowsComPortsOfTheListAreStoredAsNumbersUpToSixteen) {
 
 class DataviewSetTest : public SettingsWindowsTest {
  protected:
-  dataview_set window_{station_, ini_};
+  void SetUp() override {
+    SettingsWindowsTest::SetUp();
+    window_ = std::make_unique<dataview_set>(*station_);
+  }
+  std::unique_ptr<dataview_set> window_;
 };
 
 TEST_F(DataviewSetTest, ShowsItsTexts) {
-  window_.view_set_init("32.8", "16384");
-  window_.show();
-  EXPECT_EQ(test_support::WindowTexts(window_),
+  window_->view_set_init("32.8", "16384");
+  window_->show();
+  EXPECT_EQ(test_support::WindowTexts(*window_),
             QStringList({"caption: 可视化配置",
                          "label: 为了更直观地显示数据，请正确填写加速度计和陀螺仪的分辨率，"
                          "关于分辨率的值可以从芯片的数据手册中查到。需要你提供:",
@@ -225,24 +238,24 @@ TEST_F(DataviewSetTest, AcceptsNumbersAndRefusesTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.gyro) + " / " + c.acc);
-    station_.resolutions = {16384, 32.8};
+    station_->resolutions = {16384, 32.8};
     std::filesystem::remove(ini_);
     log_.clear();
-    window_.show();
-    window_.view_set_init(c.gyro, c.acc);
-    window_.Command1->click();
+    window_->show();
+    window_->view_set_init(c.gyro, c.acc);
+    window_->Command1->click();
     if (c.message == nullptr) {
-      EXPECT_DOUBLE_EQ(station_.resolutions.GYRO_Resolution, c.gyro_value);
-      EXPECT_DOUBLE_EQ(station_.resolutions.ACC_Resolution, 8192);
+      EXPECT_DOUBLE_EQ(station_->resolutions.GYRO_Resolution, c.gyro_value);
+      EXPECT_DOUBLE_EQ(station_->resolutions.ACC_Resolution, 8192);
       EXPECT_EQ(Stored("GYRO_Resolution"), c.gyro);
       EXPECT_EQ(Stored("ACC_Resolution"), c.acc);
-      EXPECT_FALSE(window_.isVisible());
+      EXPECT_FALSE(window_->isVisible());
       EXPECT_TRUE(log_.isEmpty());
     } else {
       EXPECT_EQ(log_, QStringList({c.message}));
-      EXPECT_DOUBLE_EQ(station_.resolutions.GYRO_Resolution, 32.8);
+      EXPECT_DOUBLE_EQ(station_->resolutions.GYRO_Resolution, 32.8);
       EXPECT_EQ(Stored("GYRO_Resolution"), "");
-      EXPECT_TRUE(window_.isVisible());
+      EXPECT_TRUE(window_->isVisible());
     }
   }
 }

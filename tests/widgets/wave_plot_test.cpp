@@ -469,7 +469,9 @@ struct SaveCase {
   bool picture;  // save the picture, else export the data
   bool ok;
 };
-void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 class WavePlotSaveTest : public WavePlotTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(WavePlotSaveTest, SaveReportsSuccessOrTheReasonOfFailure) {
@@ -483,7 +485,7 @@ TEST_P(WavePlotSaveTest, SaveReportsSuccessOrTheReasonOfFailure) {
   Feed(*plot, 3, 4);
   plot->RedrawNow();
   QString asked_filter;
-  plot->SetSaveFileQuestion([&](const SaveFileQuestion& q) {
+  plot->SetSaveFileQuestion([&](session::FileKind, const platform::FileRequest& q, const QString&) {
     asked_filter = q.filter;
     return path;
   });
@@ -491,7 +493,8 @@ TEST_P(WavePlotSaveTest, SaveReportsSuccessOrTheReasonOfFailure) {
   (c.picture ? plot->save_picture_action() : plot->export_action())->trigger();
   ASSERT_EQ(messages.count(), 1);
   const QString line = messages.at(0).at(0).toString();
-  EXPECT_EQ(line.startsWith(c.picture ? "已保存图片: " : "已导出数据: "), c.ok) << line.toStdString();
+  EXPECT_EQ(line.startsWith(c.picture ? "已保存图片: " : "已导出数据: "), c.ok)
+      << line.toStdString();
   EXPECT_EQ(line.contains("失败"), !c.ok) << line.toStdString();
   EXPECT_TRUE(line.contains(QDir::toNativeSeparators(path)));
   EXPECT_EQ(QFileInfo(path).isFile(), c.ok);
@@ -499,8 +502,8 @@ TEST_P(WavePlotSaveTest, SaveReportsSuccessOrTheReasonOfFailure) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray head = file.read(5);
-    EXPECT_TRUE(head.startsWith("\x89PNG") || head.startsWith("%PDF") ||
-                head.startsWith("<?xml") || head.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(head.startsWith("\x89PNG") || head.startsWith("%PDF") || head.startsWith("<?xml") ||
+                head.startsWith("\xEF\xBB\xBF"));
   }
 }
 
@@ -513,7 +516,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"picture_folder_in_place", "plot.png", true, true, false},
                       SaveCase{"svg_in_missing_folder", "missing/plot.svg", false, true, false},
                       SaveCase{"export_folder_in_place", "data.csv", true, false, false},
-                      SaveCase{"export_in_missing_folder", "missing/data.csv", false, false, false}),
+                      SaveCase{"export_in_missing_folder", "missing/data.csv", false, false,
+                               false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

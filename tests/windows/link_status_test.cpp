@@ -1,7 +1,11 @@
 // The link-status window on a LinkHealth fed by a script with a fake clock: what it shows, the
-// "清零" button, and its refresh by Timer1 (called directly, and once with real time).
+// "清零" button, and its refresh by the station's health ticker (ticked directly, and once with
+// real time).
 
 #include "windows/link_status.h"
+
+#include "session/health_ticker.h"
+#include "support/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +83,8 @@ class LinkStatusTest : public testing::Test {
   station::LinkHealth health_;
   Nanos now_ = 0;
   serial::LineSettings line_;
-  LinkStatus window_{health_, [this] { return now_; }, [this] { return line_; }};
+  session::HealthTicker ticker_{health_, [this] { return now_; }, [this] { return line_; }};
+  LinkStatus window_{ticker_};
 };
 
 TEST_F(LinkStatusTest, FixedTexts) {
@@ -97,8 +102,6 @@ TEST_F(LinkStatusTest, FixedTexts) {
     headers << window_.Table2->horizontalHeaderItem(column)->text();
   EXPECT_EQ(headers, QStringList({"类型", "帧数", "1秒速率", "10秒速率", "周期中位数 (ms)",
                                   "抖动中位数 (ms)", "抖动P99 (ms)", "距上次 (s)", "过期"}));
-  EXPECT_EQ(window_.Timer1.Interval(), 1000);
-  EXPECT_FALSE(window_.Timer1.Enabled());  // runs only while shown
 }
 
 TEST_F(LinkStatusTest, ShowsTheCountsOfTheLinkAndOfEachType) {
@@ -136,7 +139,7 @@ TEST_F(LinkStatusTest, ShowsTheCountsOfTheLinkAndOfEachType) {
 
   // The load follows the line the station runs: 8E2 needs 12 bits a byte.
   line_ = *serial::LineSettings::FromText("115200,e,8,2");
-  window_.Timer1_Tick();
+  test_support::Tick(ticker_, "Timer_status");
   EXPECT_EQ(Value("线路负载 (%)"), "120.0");
   EXPECT_EQ(window_.Label1->text(), "线路设置：115200,e,8,2（每个字符 12 位）");
 }
@@ -158,25 +161,28 @@ TEST_F(LinkStatusTest, ClearZeroesTheShownCounts) {
 TEST_F(LinkStatusTest, Timer1TickShowsNewEvents) {
   Script();
   window_.show();
-  EXPECT_TRUE(window_.Timer1.Enabled());
   now_ += 500 * kMs;
   for (int i = 1; i <= 10; ++i)
     health_.OnGoodFrame(0xA2, now_ - (10 - i) * 20 * kMs);
   EXPECT_EQ(Value("正确帧"), "526");  // nothing changes between ticks
   EXPECT_EQ(window_.Table2->rowCount(), 3);
 
-  window_.Timer1_Tick();
+  test_support::Tick(ticker_, "Timer_status");  // the station's once-a-second look
   EXPECT_EQ(Value("正确帧"), "536");
   EXPECT_EQ(TypeRows().at("0xA2")[1], "10");
   EXPECT_EQ(TypeRows().at("0xA1")[7], "0.5");  // the age moves with the clock
 
+  // Hidden, it shows nothing new; shown again, the figures of now.
   window_.hide();
-  EXPECT_FALSE(window_.Timer1.Enabled());
+  health_.OnGoodFrame(0xA2, now_);
+  test_support::Tick(ticker_, "Timer_status");
+  EXPECT_EQ(Value("正确帧"), "536");
   window_.show();
-  EXPECT_TRUE(window_.Timer1.Enabled());
+  EXPECT_EQ(Value("正确帧"), "537");
 }
 
 TEST_F(LinkStatusTest, TheRunningTimerRefreshesWhileTheWindowIsShown) {
+  ticker_.Start();
   window_.show();
   ASSERT_EQ(Value("正确帧"), "0");
   health_.OnGoodFrame(0xA1, 0);

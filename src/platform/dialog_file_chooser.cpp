@@ -1,5 +1,6 @@
-#include "platform/file_chooser.h"
+#include "platform/dialog_file_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
 
@@ -7,7 +8,10 @@ namespace tarvel::platform {
 namespace {
 
 QString Ask(QWidget* parent, const FileRequest& request, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, request.title, request.directory, request.filter);
+  // A proposed name is preselected in the folder the dialog starts in.
+  const QString start =
+      request.name.isEmpty() ? request.directory : QDir(request.directory).filePath(request.name);
+  QFileDialog dialog(parent, request.title, start, request.filter);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                      : QFileDialog::ExistingFile);
@@ -15,13 +19,12 @@ QString Ask(QWidget* parent, const FileRequest& request, QFileDialog::AcceptMode
   if (!request.default_suffix.isEmpty()) {
     // A name typed without a suffix gets the one of the kind chosen in the filter list
     // ("SVG 图片 (*.svg)"); a filter without one ("所有文件 (*)") keeps the request's.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, &request](const QString& filter) {
-                       static const QRegularExpression kSuffix(QStringLiteral("\\*\\.(\\w+)"));
-                       const QRegularExpressionMatch match = kSuffix.match(filter);
-                       dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1)
-                                                                : request.default_suffix);
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString& filter) {
+          static const QRegularExpression kSuffix(QStringLiteral("\\*\\.(\\w+)"));
+          const QRegularExpressionMatch match = kSuffix.match(filter);
+          dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : request.default_suffix);
+        });
   }
   // Overwrite confirmation is the dialog's default for saving; kept explicit on purpose.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
