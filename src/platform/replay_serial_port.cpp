@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kDeliverySize = 64 * 1024;
 constexpr std::int64_t kFastSliceNs = 20'000'000;  // as fast as possible: 20 ms, then the UI
 constexpr auto kProgressEvery = std::chrono::milliseconds(50);
+constexpr std::uint64_t kOpeningShare = 8;  // the opening's walk against the index's reading
 
 }  // namespace
 
@@ -120,14 +121,15 @@ void ReplaySerialPort::StartLoad(const std::filesystem::path& path,
       }
       return true;
     };
-    // A capture's opening reads its record headers, the whole file when records are small:
-    // it counts as much as the index's reading.
-    std::uint64_t opened = 0;
+    // A capture's opening walks its record headers, the whole file when records are small;
+    // the index's reading of the same bytes costs about ten times as much, and the progress
+    // goes at about an even pace when the walk counts an eighth of it.
+    std::uint64_t opened = 0;  // the opening's share
     job->loaded = Read(
         path, raw_line,
         [&](std::uint64_t done, std::uint64_t total) {
-          opened = total;
-          return tell(done, 2 * total);
+          opened = total / kOpeningShare;
+          return tell(done / kOpeningShare, opened + total);
         },
         [&](std::uint64_t done, std::uint64_t total) {
           return tell(opened + done, opened + total);

@@ -115,8 +115,9 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   void catchingUp(bool on);  // deliveries in between repeat what was delivered before
   void commandRefused();     // a command was written to the replay
   void finishedPlaying();
-  // On the port's thread, at most about 20 a second: `done` of `total` (the opening's reading of
-  // a capture counts as much as the index's).
+  // On the port's thread, at most about 20 a second: `done` of `total`, bytes of the file (a
+  // capture's opening walk, cheaper than the index's reading of the same bytes, counts an
+  // eighth of them).
   void loadProgress(qint64 done, qint64 total);
   // The end of StartLoad's load: taken over, or not and why (as Load's reason).
   void loadFinished(bool ok, const QString& reason);
