@@ -15,7 +15,7 @@
 //    is from 10x the clock's elapsed time, max_lag_ms the largest gap on the way.
 //  BM_ReplayFastThroughStation: "as fast as possible" through the main window offscreen, the
 //    replay's own timer and the window's timers on the event loop; frames per second.
-//  BM_LoadDay/<cold>: a day's capture (358 MB of records, about 11.5 KB of them a second: the
+//  BM_LoadDay/<cold>: a day's capture (358 MB of records, about 11.7 kB of them a second: the
 //    line nearly full) loaded with ReplaySerialPort::StartLoad while the event loop runs; /0
 //    with the file in the page cache, /1 with its pages dropped first. Iteration time:
 //    StartLoad until loadFinished; first_progress_ms is the time to the first loadProgress,
@@ -283,7 +283,7 @@ BENCHMARK(BM_ReplayFastThroughStation)->Iterations(3)->Unit(benchmark::kMillisec
 
 // A day at 115,200 baud: the board's mixed stream at three times its rates (10.5 kB a second,
 // the line nearly full) in deliveries every 10 ms, 0-2 ms late, until the records take 358 MB
-// (8.6 hours). Made once in the temporary folder and kept for later runs (under a temporary
+// (8.5 hours). Made once in the temporary folder and kept for later runs (under a temporary
 // name until it is whole).
 const std::filesystem::path& Day() {
   static const std::filesystem::path path = [] {
