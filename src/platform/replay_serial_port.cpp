@@ -110,7 +110,8 @@ void ReplaySerialPort::StartLoad(const std::filesystem::path& path,
     const auto tell = [&](std::uint64_t done, std::uint64_t total) {
       if (job->dropped.load(std::memory_order_relaxed)) return false;
       const Steady::time_point now = Steady::now();
-      if (!told || now - *told >= kProgressEvery) {
+      // An empty file has no share to tell (and a share of it would divide by nothing).
+      if (total > 0 && (!told || now - *told >= kProgressEvery)) {
         told = now;
         QMetaObject::invokeMethod(
             this,

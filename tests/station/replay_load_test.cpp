@@ -84,7 +84,10 @@ TEST_F(ReplayLoadTest, EndsAsLoadDoesWithItsReplayOrItsReason) {
     std::filesystem::path file;
     std::optional<serial::LineSettings> raw_line;
   };
+  const auto empty = scratch_.path() / "empty.bin";
+  std::ofstream{empty};
   for (const Case& c : {Case{"capture", capture_, std::nullopt}, Case{"raw bytes", raw_, kRawLine},
+                        Case{"no bytes", empty, kRawLine},
                         Case{"no such file", scratch_.path() / "gone.tcap", std::nullopt},
                         Case{"a folder", scratch_.path(), std::nullopt},
                         Case{"not a capture", text_, std::nullopt}}) {
@@ -109,9 +112,11 @@ TEST_F(ReplayLoadTest, EndsAsLoadDoesWithItsReplayOrItsReason) {
     EXPECT_EQ(finished[0][0].toBool(), sync_ok);
     EXPECT_EQ(finished[0][1].toString().toStdString(), sync_ok ? "" : sync_reason);
     EXPECT_EQ(Of(replay_), sync_ok ? Of(sync) : before);  // failed: the old one plays on
-    if (sync_ok) {
+    if (sync_ok && std::filesystem::file_size(c.file) > 0) {
       EXPECT_FALSE(progress.isEmpty());
     }
+    for (const QList<QVariant>& told : progress)
+      EXPECT_GT(told[1].toLongLong(), 0);  // a share of something
     QTest::qWait(60);  // nothing comes after the end
     EXPECT_EQ(finished.size(), 1);
   }
