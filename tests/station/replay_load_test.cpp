@@ -3,17 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 
-#include "capture/capture_file.h"
-#include "format/system_error.h"
 #include "platform/replay_serial_port.h"
 #include "sim/report_encoder.h"
 #include "support/mixed_capture.h"
