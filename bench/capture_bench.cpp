@@ -15,6 +15,12 @@
 //    is from 10x the clock's elapsed time, max_lag_ms the largest gap on the way.
 //  BM_ReplayFastThroughStation: "as fast as possible" through the main window offscreen, the
 //    replay's own timer and the window's timers on the event loop; frames per second.
+//  BM_LoadDay/<cold>: a day's capture (358 MB of records, about 11.7 kB of them a second: the
+//    line nearly full) loaded with ReplaySerialPort::StartLoad while the event loop runs; /0
+//    with the file in the page cache, /1 with its pages dropped first. Iteration time:
+//    StartLoad until loadFinished; first_progress_ms is the time to the first loadProgress,
+//    lateness_ms_max a 10 ms timer's worst lateness on the way (how long the window would not
+//    have answered).
 //  BM_History: station::RawCapture alone fed 2,000 frames a second in deliveries of 1 ms,
 //    15 minutes of stream on the session's clock, the port switched to 921,600 baud after the
 //    station was made (as the main window does); CPU per second of stream as a share of one
@@ -24,7 +30,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -272,6 +280,106 @@ void BM_ReplayFastThroughStation(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ReplayFastThroughStation)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A day at 115,200 baud: the board's mixed stream at three times its rates (10.5 kB a second,
+// the line nearly full) in deliveries every 10 ms, 0-2 ms late, until the records take 358 MB
+// (8.5 hours). Made once in the temporary folder and kept for later runs (under a temporary
+// name until it is whole).
+const std::filesystem::path& Day() {
+  static const std::filesystem::path path = [] {
+    const auto file = std::filesystem::temp_directory_path() / "tarvel_bench_day.tcap";
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) return file;
+    sim::BoardOptions options = MixedWithNoise();
+    for (double* hz : {&options.rates.imu_hz, &options.rates.motion_hz, &options.rates.pwm_in_hz,
+                       &options.rates.pwm_out_hz, &options.rates.track_hz, &options.rates.flow_hz})
+      *hz *= 3;
+    const TimedStream minute = MakeStream(options, 60);
+    const auto part = std::filesystem::path(file).concat(".part");
+    capture::Writer writer;
+    if (!writer.Open(part, {"115200,n,8,1", "bench", 0}, nullptr)) std::abort();
+    std::mt19937 random(17);
+    constexpr std::uint64_t kDayBytes = 358'000'000;
+    std::uint64_t written = 0;
+    for (std::int64_t step = 1; written < kDayBytes; ++step) {
+      const std::size_t i = static_cast<std::size_t>(step - 1) % minute.step_ends.size();
+      const std::size_t begin = i == 0 ? 0 : minute.step_ends[i - 1];
+      const std::span bytes(minute.bytes.data() + begin, minute.step_ends[i] - begin);
+      writer.Append(capture::Direction::kReceived,
+                    step * 10 * kMs + static_cast<std::int64_t>(random() % (2 * kMs)), bytes);
+      written += capture::kRecordHeaderSize + bytes.size();
+    }
+    if (!writer.Close()) std::abort();
+    std::filesystem::rename(part, file);
+    return file;
+  }();
+  return path;
+}
+
+// Reads the whole file once, so its pages are in the cache.
+void WarmCache(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) std::abort();
+  std::vector<char> block(1 << 20);
+  while (std::fread(block.data(), 1, block.size(), f) == block.size()) {
+  }
+  std::fclose(f);
+}
+
+void BM_LoadDay(benchmark::State& state) {
+  const std::filesystem::path& file = Day();
+  const auto size = static_cast<double>(std::filesystem::file_size(file));
+  double first_max = 0, late_max = 0, load_max = 0, told_per_s_max = 0;
+  const bool cold = state.range(0) != 0;
+  for (auto _ : state) {
+    int told = 0;
+    WarmCache(file);
+    if (cold) DropFromCacheUntimed(state, file);
+    platform::ReplaySerialPort replay;
+    QEventLoop loop;
+    std::int64_t first = 0, last_tick = 0;
+    const std::int64_t start = SteadyNs();
+    QObject::connect(&replay, &platform::ReplaySerialPort::loadProgress, [&] {
+      if (first == 0) first = SteadyNs();
+      ++told;
+    });
+    QObject::connect(&replay, &platform::ReplaySerialPort::loadFinished,
+                     [&](bool ok, const QString&) {
+                       if (!ok) std::abort();
+                       loop.quit();
+                     });
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      const std::int64_t now = SteadyNs();
+      if (last_tick != 0)
+        late_max = std::max(late_max, static_cast<double>(now - last_tick - 10 * kMs) / 1e6);
+      last_tick = now;
+    });
+    tick.start(10);
+    replay.StartLoad(file, std::nullopt);
+    loop.exec();
+    const std::int64_t end = SteadyNs();
+    if (first == 0 || !replay.loaded()) std::abort();
+    first_max = std::max(first_max, static_cast<double>(first - start) / 1e6);
+    load_max = std::max(load_max, static_cast<double>(end - start) / 1e9);
+    told_per_s_max = std::max(told_per_s_max, told / (static_cast<double>(end - start) / 1e9));
+    state.SetIterationTime(static_cast<double>(end - start) / 1e9);
+    state.counters["points_MB"] = static_cast<double>(replay.points_memory()) / 1e6;
+    state.counters["capture_h"] = static_cast<double>(replay.duration_ns()) / 3600e9;
+  }
+  state.counters["file_MB"] = size / 1e6;
+  state.counters["first_progress_ms_max"] = first_max;
+  state.counters["lateness_ms_max"] = late_max;
+  state.counters["load_s_max"] = load_max;
+  state.counters["progress_per_s_max"] = told_per_s_max;
+}
+BENCHMARK(BM_LoadDay)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_History(benchmark::State& state) {
   const TimedStream stream = MakeStream(ImuAndMotionOnly(1000), 10, 1);  // 2,000 frames a second

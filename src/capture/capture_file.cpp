@@ -229,7 +229,7 @@ bool Reader::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
   return SeekTo(file_, offset) && std::fread(data, 1, size, file_) == size;
 }
 
-bool Reader::Open(const std::filesystem::path& path, std::string* error) {
+bool Reader::Open(const std::filesystem::path& path, std::string* error, const Progress& progress) {
   Close();
   system_error_.clear();
   const auto fail = [&](std::string why) {
@@ -275,7 +275,7 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error) {
   if (!text(header_.line_settings) || !text(header_.port_name))
     return fail(std::string(kHeaderDamaged));
   first_record_ = header_size;
-  Walk(ReadStoredIndex());
+  if (!Walk(ReadStoredIndex(), progress)) return fail(std::string(kStopped));
   SeekOffset(first_record_);
   return true;
 }
@@ -331,7 +331,7 @@ std::optional<Reader::Index> Reader::ReadStoredIndex() {
 // times as read (RecordTimes). The file's own index is sound when it is exactly the list the
 // writer makes of the file's times (never falling) and the records fill the space before it;
 // either way the list of the times as read is the index.
-void Reader::Walk(const std::optional<Index>& stored) {
+bool Reader::Walk(const std::optional<Index>& stored, const Progress& progress) {
   constexpr std::uint64_t kBlockSize = 1 << 20;
   Index built, written;
   std::vector<std::uint8_t> block;
@@ -342,6 +342,7 @@ void Reader::Walk(const std::optional<Index>& stored) {
   std::int64_t last_written = 0, next_written_second = 0;
   while (records_limit_ - at >= kRecordHeaderSize) {
     if (at + kRecordHeaderSize > block_at + block.size()) {
+      if (progress && !progress(at, records_limit_)) return false;
       block.resize(static_cast<std::size_t>(std::min(kBlockSize, records_limit_ - at)));
       if (!ReadAt(at, block.data(), block.size())) break;
       block_at = at;
@@ -372,6 +373,8 @@ void Reader::Walk(const std::optional<Index>& stored) {
   duration_ns_ = times.last();
   index_rebuilt_ = !stored || *stored != written || records_end_ != records_limit_;
   index_ = std::move(built);
+  // What lies past a damaged record is never read: the walk is as done as it will be.
+  return !progress || progress(records_limit_, records_limit_);
 }
 
 bool Reader::Next(Record* record) {

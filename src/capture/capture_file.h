@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,11 @@ struct Record {
 // The reasons Reader::Open gives for files it refuses itself (other reasons are the system's).
 inline constexpr std::string_view kNotACapture = "not a capture file";
 inline constexpr std::string_view kHeaderDamaged = "the capture's header is damaged";
+
+// Told how far a long reading of a file has come, `done` of `total` bytes, about every MiB and
+// once at its end; answering false stops the reading (which then fails with kStopped).
+using Progress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+inline constexpr std::string_view kStopped = "the reading was stopped";
 
 // Whether `head` (the first bytes of a file) starts a capture.
 bool IsCapture(std::span<const std::uint8_t> head);
@@ -115,8 +121,9 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  // False, with the reason, for a file that cannot be read or is not a capture.
-  bool Open(const std::filesystem::path& path, std::string* error);
+  // False, with the reason, for a file that cannot be read or is not a capture. `progress`
+  // follows the walk of the records, which reads the whole file when they are small.
+  bool Open(const std::filesystem::path& path, std::string* error, const Progress& progress = {});
   void Close();
   // After a failed Open: the system's failure, if the reason was the system's (otherwise
   // empty), for a message in the user's words.
@@ -164,7 +171,7 @@ class Reader {
 
   bool ReadAt(std::uint64_t offset, void* data, std::size_t size);
   std::optional<Index> ReadStoredIndex();
-  void Walk(const std::optional<Index>& stored);
+  bool Walk(const std::optional<Index>& stored, const Progress& progress);
   bool RecordAt(std::uint64_t offset, Record* record, bool with_bytes);
 
   std::FILE* file_ = nullptr;

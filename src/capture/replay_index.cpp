@@ -17,8 +17,9 @@ namespace {
 
 class CaptureSource final : public ReplaySource {
  public:
-  bool Open(const std::filesystem::path& path, std::string* error, std::error_code* system) {
-    if (reader_.Open(path, error)) return true;
+  bool Open(const std::filesystem::path& path, std::string* error, std::error_code* system,
+            const Progress& progress) {
+    if (reader_.Open(path, error, progress)) return true;
     if (system) *system = reader_.system_error();
     return false;
   }
@@ -36,6 +37,7 @@ class CaptureSource final : public ReplaySource {
   void Rewind() override { reader_.SeekTime(INT64_MIN); }
   Place place() const override { return reader_.place(); }
   void Seek(const Place& place) override { reader_.Seek(place); }
+  std::uint64_t size() const override { return reader_.records_end(); }
   serial::LineSettings line() const override {
     // A header whose line cannot be read is taken for the usual one.
     return serial::LineSettings::FromText(reader_.header().line_settings)
@@ -104,6 +106,7 @@ class RawSource final : public ReplaySource {
   Place place() const override { return {next_, {}}; }
   void Seek(const Place& place) override { next_ = place.offset; }
   serial::LineSettings line() const override { return line_; }
+  std::uint64_t size() const override { return size_; }
 
  private:
   std::FILE* file_ = nullptr;
@@ -139,20 +142,21 @@ class FrameEnds final : public link::FrameEvents {
 constexpr std::int64_t kPointStepNs = 1'000'000'000;
 constexpr std::size_t kPointBytes = 256 * 1024;
 constexpr std::size_t kPointMinBytes = 2 * 1024;
+constexpr std::uint64_t kProgressStep = 1 << 20;
 
 }  // namespace
 
 std::unique_ptr<ReplaySource> OpenReplaySource(const std::filesystem::path& path,
                                                const std::optional<serial::LineSettings>& raw_line,
-                                               std::string* error,
-                                               std::error_code* system_error) {
+                                               std::string* error, std::error_code* system_error,
+                                               const Progress& progress) {
   if (raw_line) {
     auto raw = std::make_unique<RawSource>();
     if (!raw->Open(path, *raw_line, error, system_error)) return nullptr;
     return raw;
   }
   auto capture = std::make_unique<CaptureSource>();
-  if (!capture->Open(path, error, system_error)) return nullptr;
+  if (!capture->Open(path, error, system_error, progress)) return nullptr;
   return capture;
 }
 
@@ -161,7 +165,8 @@ class ReplayIndex::Survey final : public link::FrameEvents {
  public:
   explicit Survey(ReplayIndex& index) : index_(index) {}
 
-  void Run(ReplaySource& source) {
+  // False when `progress` stopped it.
+  bool Run(ReplaySource& source, const Progress& progress) {
     ReplayIndex& x = index_;
     x.Clear();
     x.points_.assign(1, Point{});
@@ -172,8 +177,14 @@ class ReplayIndex::Survey final : public link::FrameEvents {
     std::vector<std::uint8_t> bytes;
     bool first = true;
     std::size_t since_point = 0;  // bytes
-    for (ReplaySource::Place place = source.place(); source.Next(&time, &at, &bytes);
-         place = source.place()) {
+    const std::uint64_t total = source.size();
+    std::uint64_t next_told = 0;
+    for (ReplaySource::Place place = source.place();; place = source.place()) {
+      if (progress && place.offset >= next_told) {
+        if (!progress(place.offset, total)) return false;
+        next_told = place.offset + kProgressStep;
+      }
+      if (!source.Next(&time, &at, &bytes)) break;
       if (first) {
         x.points_.front().chunk = at;
         first = false;
@@ -190,6 +201,7 @@ class ReplayIndex::Survey final : public link::FrameEvents {
     }
     x.duration_ns_ = first ? 0 : time;
     x.damaged_at_ = source.times_damaged_at();
+    return !progress || progress(total, total);
   }
 
  private:
@@ -255,8 +267,10 @@ class ReplayIndex::Survey final : public link::FrameEvents {
   std::size_t chunk_size_ = 0;
 };
 
-void ReplayIndex::Build(ReplaySource& source) {
-  Survey(*this).Run(source);
+bool ReplayIndex::Build(ReplaySource& source, const Progress& progress) {
+  if (Survey(*this).Run(source, progress)) return true;
+  Clear();
+  return false;
 }
 
 void ReplayIndex::Clear() {

@@ -55,6 +55,8 @@ class ReplaySource {
   virtual void Seek(const Place& place) = 0;
   // The capture header's line, or the one given for raw bytes.
   virtual serial::LineSettings line() const = 0;
+  // Where the chunks end in the file: place().offset stands there once Next has given them all.
+  virtual std::uint64_t size() const = 0;
   virtual std::optional<Truncation> truncated() const { return std::nullopt; }
   // Where a capture's times went wrong first (its time as read), if they did.
   virtual std::optional<std::int64_t> times_damaged_at() const { return std::nullopt; }
@@ -67,11 +69,13 @@ class ReplaySource {
 
 // Opens a capture, or with `raw_line` a file of raw bytes paced at that line's rate. Null,
 // with the reason, when the file cannot be read (or is not a capture and no line is given);
-// `system_error` then gets the system's error when that was the reason.
+// `system_error` then gets the system's error when that was the reason. `progress` follows
+// the reading a capture's opening does (Reader::Open); a raw file's opening reads nothing.
 std::unique_ptr<ReplaySource> OpenReplaySource(const std::filesystem::path& path,
                                                const std::optional<serial::LineSettings>& raw_line,
                                                std::string* error,
-                                               std::error_code* system_error = nullptr);
+                                               std::error_code* system_error = nullptr,
+                                               const Progress& progress = {});
 
 class ReplayIndex {
  public:
@@ -84,8 +88,11 @@ class ReplayIndex {
     std::size_t lead = 0, lead_size = 0;      // lead_bytes_[lead, +lead_size)
   };
 
-  // Reads `source` once from its start: the points and the duration.
-  void Build(ReplaySource& source);
+  // Reads `source` once from its start: the points and the duration. `progress` is told where
+  // the reading stands in the file against source.size(), at the start, about every MiB and at
+  // the end; when it answers false the reading stops, the index is left empty and Build
+  // returns false.
+  bool Build(ReplaySource& source, const Progress& progress = {});
   void Clear();
 
   const std::vector<Point>& points() const { return points_; }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "log/playback.h"
@@ -33,6 +34,12 @@ PlaybackBarOptions ReplayPlaybackOptions() {
   options.step_next = QStringLiteral("下一帧");
   options.first = 0;
   return options;
+}
+
+QString LoadingText(double share) {
+  // Whole percents, never 100 before the reading has ended; anything odd reads as 0.
+  const double percent = share >= 0 && share <= 1 ? std::floor(share * 100) : 0;
+  return QStringLiteral("正在载入… %1%").arg(static_cast<int>(percent));
 }
 
 PlaybackBar::PlaybackBar(std::function<PlaybackState()> state, const PlaybackBarOptions& options,
@@ -90,13 +97,14 @@ void PlaybackBar::Refresh() {
   const PlaybackState s = state_();
   file_label->setText(QStringLiteral("文件: ") + QFileInfo(s.file).fileName());
   file_label->setToolTip(s.file);
-  row_label->setText(s.where);
+  row_label->setText(s.loading ? LoadingText(*s.loading) : s.where);
   pause_button->setText(s.paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+  const bool playable = s.active && !s.loading;
   for (QWidget* w : {static_cast<QWidget*>(pause_button), static_cast<QWidget*>(row_slider),
                      static_cast<QWidget*>(speed_list)})
-    w->setEnabled(s.active);
-  back_button->setEnabled(s.active && s.paused && s.position > row_slider->minimum());
-  next_button->setEnabled(s.active && s.paused);
+    w->setEnabled(playable);
+  back_button->setEnabled(playable && s.paused && s.position > row_slider->minimum());
+  next_button->setEnabled(playable && s.paused);
   const int index = speed_list->findData(s.speed);
   if (index >= 0) speed_list->setCurrentIndex(index);
   refreshing_ = true;

@@ -3,7 +3,8 @@
 // a raw capture, by time). It shows the file and where the playback stands, and offers
 // pause/resume, the speed, a slider to jump anywhere the playback can reach, and one step back
 // or on while paused. It reads the playback's state through `state` and asks for changes
-// through its signals; it never plays anything itself.
+// through its signals; it never plays anything itself. While the file is being read it shows
+// how far the reading has come, and offers nothing to play.
 
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,8 @@ struct PlaybackBarOptions {
 PlaybackBarOptions CsvPlaybackOptions();
 // A raw capture: 0.1× to 100× or as fast as the station takes it, a frame at a time, by time.
 PlaybackBarOptions ReplayPlaybackOptions();
+// Where the bar stands while its file is read: "正在载入… 37%" for a share of 0.37.
+QString LoadingText(double share);
 
 class PlaybackBar : public QWidget {
   Q_OBJECT

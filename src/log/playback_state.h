@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace tarvel::csvlog {
 
@@ -14,6 +15,7 @@ struct PlaybackState {
   QString where;              // the position as the bar shows it ("第 3 行 / 共 90 行")
   bool paused = false;
   double speed = 1;
+  std::optional<double> loading;  // 0..1 while the file is being read: nothing can be played
 };
 
 }  // namespace tarvel::csvlog

@@ -1,6 +1,7 @@
 #include "platform/replay_serial_port.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 
@@ -11,8 +12,25 @@ namespace {
 
 constexpr std::size_t kDeliverySize = 64 * 1024;
 constexpr std::int64_t kFastSliceNs = 20'000'000;  // as fast as possible: 20 ms, then the UI
+constexpr auto kProgressEvery = std::chrono::milliseconds(50);
+constexpr std::uint64_t kOpeningShare = 8;  // the opening's walk against the index's reading
 
 }  // namespace
+
+// What a load reads, apart from the port's replay: the replay to take over, or why not.
+struct ReplaySerialPort::Loaded {
+  std::filesystem::path file;
+  std::unique_ptr<capture::ReplaySource> source;  // none when it cannot be read
+  capture::ReplayIndex index;
+  std::string error;
+  std::error_code system_error;  // the system's reason behind `error`, if it was the system's
+};
+
+// One StartLoad, shared by the port and its reading thread.
+struct ReplaySerialPort::LoadJob {
+  std::atomic<bool> dropped{false};  // the port no longer wants it: stop reading
+  std::unique_ptr<Loaded> loaded;    // set by the reading thread before it posts the end
+};
 
 ReplaySerialPort::ReplaySerialPort(Clock clock, QObject* parent)
     : SerialPort(parent), clock_(std::move(clock)) {
@@ -25,35 +43,137 @@ ReplaySerialPort::ReplaySerialPort(Clock clock, QObject* parent)
   }
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &ReplaySerialPort::Pump);
+  reader_.setMaxThreadCount(1);
 }
 
-ReplaySerialPort::~ReplaySerialPort() = default;
+// The reading thread posts to the port until it ends, so it must end before the port does; a
+// dropped load stops within a MiB of reading.
+ReplaySerialPort::~ReplaySerialPort() {
+  CancelLoad();
+  reader_.waitForDone();
+}
+
+std::unique_ptr<ReplaySerialPort::Loaded> ReplaySerialPort::Read(
+    const std::filesystem::path& path, const std::optional<serial::LineSettings>& raw_line,
+    const capture::Progress& opening, const capture::Progress& indexing) {
+  auto loaded = std::make_unique<Loaded>();
+  loaded->file = path;
+  loaded->source =
+      capture::OpenReplaySource(path, raw_line, &loaded->error, &loaded->system_error, opening);
+  if (loaded->source && !loaded->index.Build(*loaded->source, indexing)) {
+    loaded->source.reset();
+    loaded->error = capture::kStopped;
+  }
+  return loaded;
+}
+
+// The system's reasons in the user's words; the capture's own stay codes the caller words.
+std::string ReplaySerialPort::Reason(const Loaded& loaded) {
+  return loaded.system_error ? format::SystemErrorText(loaded.system_error) : loaded.error;
+}
 
 bool ReplaySerialPort::Load(const std::filesystem::path& path,
                             const std::optional<serial::LineSettings>& raw_line,
                             std::string* error) {
-  std::error_code system_error;
-  std::unique_ptr<capture::ReplaySource> source =
-      capture::OpenReplaySource(path, raw_line, error, &system_error);
-  if (!source) {
-    // The system's reasons in the user's words.
-    if (error && system_error) *error = format::SystemErrorText(system_error);
+  CancelLoad();
+  std::unique_ptr<Loaded> loaded = Read(path, raw_line, {}, {});
+  if (!loaded->source) {
+    if (error) *error = Reason(*loaded);
     return false;
   }
+  Adopt(std::move(*loaded));
+  return true;
+}
+
+void ReplaySerialPort::Adopt(Loaded&& loaded) {
   Close();
-  source_ = std::move(source);
-  file_ = path;
+  source_ = std::move(loaded.source);
+  file_ = std::move(loaded.file);
   line_ = source_->line();
-  index_.Build(*source_);
+  index_ = std::move(loaded.index);
   read_at_load_ = source_->bytes_read();
   finished_ = false;
   paused_ = false;
   Restart(0);
   position_ns_ = 0;
-  return true;
+}
+
+void ReplaySerialPort::StartLoad(const std::filesystem::path& path,
+                                 const std::optional<serial::LineSettings>& raw_line) {
+  CancelLoad();
+  auto job = std::make_shared<LoadJob>();
+  load_ = job;
+  load_done_ = load_total_ = 0;
+  reader_.start([this, job, path, raw_line] {
+    using Steady = std::chrono::steady_clock;
+    std::optional<Steady::time_point> told;
+    const auto tell = [&](std::uint64_t done, std::uint64_t total) {
+      if (job->dropped.load(std::memory_order_relaxed)) return false;
+      const Steady::time_point now = Steady::now();
+      // An empty file has no share to tell (and a share of it would divide by nothing).
+      if (total > 0 && (!told || now - *told >= kProgressEvery)) {
+        told = now;
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, done, total] {
+              OnLoadProgress(job.get(), static_cast<qint64>(done), static_cast<qint64>(total));
+            },
+            Qt::QueuedConnection);
+      }
+      return true;
+    };
+    // A capture's opening walks its record headers, the whole file when records are small;
+    // the index's reading of the same bytes costs about ten times as much, and the progress
+    // goes at about an even pace when the walk counts an eighth of it.
+    std::uint64_t opened = 0;  // the opening's share
+    job->loaded = Read(
+        path, raw_line,
+        [&](std::uint64_t done, std::uint64_t total) {
+          opened = total / kOpeningShare;
+          return tell(done / kOpeningShare, opened + total);
+        },
+        [&](std::uint64_t done, std::uint64_t total) {
+          return tell(opened + done, opened + total);
+        });
+    if (job->dropped.load(std::memory_order_relaxed)) return;
+    QMetaObject::invokeMethod(
+        this, [this, job] { OnLoadRead(job); }, Qt::QueuedConnection);
+  });
+}
+
+void ReplaySerialPort::CancelLoad() {
+  if (!load_) return;
+  load_->dropped.store(true, std::memory_order_relaxed);
+  load_.reset();
+}
+
+std::optional<double> ReplaySerialPort::load_progress() const {
+  if (!load_) return std::nullopt;
+  if (load_total_ <= 0) return 0.0;
+  return std::clamp(static_cast<double>(load_done_) / static_cast<double>(load_total_), 0.0, 1.0);
+}
+
+void ReplaySerialPort::OnLoadProgress(const LoadJob* job, qint64 done, qint64 total) {
+  if (job != load_.get()) return;  // dropped since
+  load_done_ = done;
+  load_total_ = total;
+  emit loadProgress(done, total);
+}
+
+void ReplaySerialPort::OnLoadRead(const std::shared_ptr<LoadJob>& job) {
+  if (job != load_) return;
+  load_.reset();
+  Loaded& loaded = *job->loaded;
+  if (!loaded.source) {
+    emit loadFinished(false, QString::fromStdString(Reason(loaded)));
+    return;
+  }
+  Adopt(std::move(loaded));
+  emit loadFinished(true, {});
 }
 
 void ReplaySerialPort::Unload() {
+  CancelLoad();
   Close();
   source_.reset();
   file_.clear();

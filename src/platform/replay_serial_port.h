@@ -19,7 +19,13 @@
 // log.
 //
 // Commands cannot reach a recording: Write refuses them and says so through `commandRefused()`.
+//
+// A day of capture takes seconds to read, so the station loads with StartLoad: the file is
+// opened and read on a thread of the port's own, into a replay of its own, which the port
+// takes over on its thread when it is complete. Until then the replay loaded before keeps
+// playing. The reading thread never touches the port's replay.
 
+#include <QThreadPool>
 #include <QTimer>
 #include <compare>
 #include <cstdint>
@@ -49,9 +55,23 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   // Loads a capture, or with `raw_line` a file of raw bytes paced at that line's rate. False,
   // with the reason, when the file cannot be read (the system's, in the user's words, UTF-8)
   // or is not a capture and no line is given (capture::kNotACapture, kHeaderDamaged).
+  // A load in progress is dropped first.
   bool Load(const std::filesystem::path& path, const std::optional<serial::LineSettings>& raw_line,
             std::string* error);
+  // Drops the replay, and a load in progress.
   void Unload();
+
+  // Starts loading on the port's reading thread; a load in progress is dropped first (no signal
+  // comes for it). `loadProgress` follows the reading, `loadFinished` ends it: the replay taken
+  // over as Load leaves it, or the reason Load would give, with the replay loaded before still
+  // in place. Safe to destroy the port while a load runs: the reading is stopped and waited for.
+  void StartLoad(const std::filesystem::path& path,
+                 const std::optional<serial::LineSettings>& raw_line);
+  // Drops a load in progress; nothing is taken over and no signal comes for it.
+  void CancelLoad();
+  bool loading() const { return load_ != nullptr; }
+  // The share of the file read (0..1) while loading.
+  std::optional<double> load_progress() const;
   bool loaded() const { return source_ != nullptr; }
   const std::filesystem::path& file() const { return file_; }
 
@@ -95,12 +115,29 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   void catchingUp(bool on);  // deliveries in between repeat what was delivered before
   void commandRefused();     // a command was written to the replay
   void finishedPlaying();
+  // On the port's thread, at most about 20 a second: `done` of `total`, bytes of the file (a
+  // capture's opening walk, cheaper than the index's reading of the same bytes, counts an
+  // eighth of them).
+  void loadProgress(qint64 done, qint64 total);
+  // The end of StartLoad's load: taken over, or not and why (as Load's reason).
+  void loadFinished(bool ok, const QString& reason);
 
  protected:
   bool ApplyLineSettings(const serial::LineSettings&) override { return true; }
 
  private:
   using Position = capture::StreamPosition;
+  struct Loaded;
+  struct LoadJob;
+
+  static std::unique_ptr<Loaded> Read(const std::filesystem::path& path,
+                                      const std::optional<serial::LineSettings>& raw_line,
+                                      const capture::Progress& opening,
+                                      const capture::Progress& indexing);
+  static std::string Reason(const Loaded& loaded);
+  void Adopt(Loaded&& loaded);
+  void OnLoadProgress(const LoadJob* job, qint64 done, qint64 total);
+  void OnLoadRead(const std::shared_ptr<LoadJob>& job);
 
   void OnGoodFrame(link::FrameView) override { frame_seen_ = true; }
   void OnChecksumError() override {}
@@ -139,6 +176,10 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   bool frame_seen_ = false;
   QByteArray out_;
   bool refused_told_ = false;
+
+  std::shared_ptr<LoadJob> load_;  // the load in progress
+  qint64 load_done_ = 0, load_total_ = 0;
+  QThreadPool reader_;  // one thread: the loads read one after another
 };
 
 }  // namespace tarvel::platform
