@@ -27,6 +27,7 @@ ReplaySession::ReplaySession(platform::ReplaySerialPort* replay, UseReplay use_r
       log_(log) {
   if (!replay_) return;
   using platform::ReplaySerialPort;
+  connect(replay_, &ReplaySerialPort::loadFinished, this, &ReplaySession::Loaded);
   connect(replay_, &ReplaySerialPort::commandRefused, this,
           [this] { log_.Post(QStringLiteral("正在回放原始数据，命令不会发送。")); });
   connect(replay_, &ReplaySerialPort::finishedPlaying, this,
@@ -80,9 +81,11 @@ void ReplaySession::Open(const QString& file) {
       return;
     }
   }
+  // Read on the replay's own thread: the window goes on, the bar shows how far it got, and
+  // another choice meanwhile drops this one.
   file_ = file;
-  const bool ok = replay_->Load(PathOf(file), raw_line, &reason);
-  Loaded(ok, QString::fromStdString(reason));
+  replay_->StartLoad(PathOf(file), raw_line);
+  emit barWanted();
 }
 
 void ReplaySession::Loaded(bool ok, const QString& reason) {
@@ -119,8 +122,9 @@ void ReplaySession::Loaded(bool ok, const QString& reason) {
   emit barWanted();
 }
 
-// The bar closed: the station goes back to its own port, closed.
+// The bar closed: a load is given up, and the station goes back to its own port, closed.
 void ReplaySession::End() {
+  if (replay_ && replay_->loading()) replay_->CancelLoad();
   if (!replaying_) return;
   replaying_ = false;
   port_.Close();
@@ -144,6 +148,10 @@ csvlog::PlaybackState ReplaySession::State() const {
   if (r.finished()) s.where += QStringLiteral("（已结束）");
   s.paused = r.paused();
   s.speed = r.speed();
+  if (r.loading()) {  // the file being read, and how far
+    s.file = file_;
+    s.loading = r.load_progress().value_or(0);
+  }
   return s;
 }
 

@@ -5,8 +5,11 @@
 //
 // Contract:
 //  - Open(file) refuses a file that is no regular file, asks for the line of a file that is
-//    no capture (ask_line), and loads it; the live port is closed and the replay opened only
-//    once the file has loaded, so a file that cannot be played leaves the port as it was.
+//    no capture (ask_line), and loads it on the replay's reading thread (a day of capture takes
+//    seconds): the bar shows the progress, the window goes on, and another choice meanwhile
+//    drops the first. The live port is closed and the replay opened only once the file has
+//    loaded, so a file that cannot be played leaves the port (or the replay playing) as it
+//    was. Closing the bar gives the load up.
 //  - While a replay plays, commands are refused (said once) and its end is logged. End() (its
 //    bar closed) returns to the named port, closed.
 //  - barWanted() asks for the replay bar when a file starts loading; barDone() when it ends

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QTest>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -43,6 +44,10 @@ class FormsReplayTest : public ::testing::Test {
     test_support::Tick(osc(), "Timer_Getdata");
   }
   main_window::OSC& osc() { return forms_->osc(); }
+  // The replay's file is read on a thread of its own: until it is taken over (or refused).
+  void WaitForLoad() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !replay_.loading(); }, 10000));
+  }
   QString LastLog() {
     return test_support::Control<QPlainTextEdit>(osc(), "Text_msg")
         ->toPlainText()
@@ -64,6 +69,7 @@ class FormsReplayTest : public ::testing::Test {
   void Open(const std::filesystem::path& file) {
     files_.answers << QString::fromStdString(file.string());
     test_support::Control<QAction>(osc(), "raw_replay")->trigger();
+    WaitForLoad();
     ASSERT_TRUE(port_.IsReplay());
   }
   // Every read-out of the main window (and the console's, once it exists), after the
@@ -106,6 +112,7 @@ TEST_F(FormsReplayTest, ACaptureReplacesThePortUntilItsBarIsClosed) {
   WriteCapture(file);
   files_.answers << QString::fromStdString(file.string());
   test_support::Control<QAction>(osc(), "raw_replay")->trigger();
+    WaitForLoad();
   EXPECT_TRUE(port_.IsOpen());
   EXPECT_TRUE(port_.IsReplay());
   csvlog::PlaybackBar* bar = forms_->find_replay_bar();
@@ -135,11 +142,33 @@ TEST_F(FormsReplayTest, ACaptureReplacesThePortUntilItsBarIsClosed) {
   EXPECT_EQ(LastLog(), ">  原始数据回放结束");
 }
 
+// The bar comes with the load and shows how far it got, the live port carrying on meanwhile;
+// closing it gives the load up, and the port stays as it was.
+TEST_F(FormsReplayTest, TheBarShowsTheLoadAndClosingItGivesTheLoadUp) {
+  const auto file = scratch_.path() / "bench.tcap";
+  WriteCapture(file);
+  forms_->station().port_control.Open();
+  forms_->station().replay.Open(QString::fromStdString(file.string()));
+  ASSERT_TRUE(replay_.loading());
+  csvlog::PlaybackBar* bar = forms_->find_replay_bar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(forms_->station().replay.State().loading.has_value());
+  EXPECT_TRUE(port_.IsOpen() && !port_.IsReplay());  // live until the file is in
+  bar->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(replay_.loading());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(port_.IsReplay());
+  EXPECT_TRUE(port_.IsOpen());
+}
+
 // A file named on the command line: a capture plays without the dialog; a file that cannot be
 // read is told in the log at once, without asking for the line of bytes nobody can read.
 TEST_F(FormsReplayTest, AFileGivenByNameIsReplayedOrToldInTheLog) {
   const auto missing = QString::fromStdString((scratch_.path() / "gone.tcap").string());
   forms_->station().replay.Open(missing);  // answer_ is empty: had it asked, it would log nothing
+  WaitForLoad();
   EXPECT_FALSE(port_.IsReplay());
   EXPECT_TRUE(LastLog().startsWith(">  回放原始数据失败: " + missing + " 原因: "))
       << LastLog().toStdString();
@@ -147,6 +176,7 @@ TEST_F(FormsReplayTest, AFileGivenByNameIsReplayedOrToldInTheLog) {
   const auto file = scratch_.path() / "bench.tcap";
   WriteCapture(file);
   forms_->station().replay.Open(QString::fromStdString(file.string()));
+  WaitForLoad();
   EXPECT_TRUE(port_.IsReplay());
   EXPECT_TRUE(port_.IsOpen());
   EXPECT_TRUE(files_.asked.empty());  // no file dialog
@@ -165,6 +195,7 @@ TEST_F(FormsReplayTest, OtherFilesAskForTheirLineOrAreRefused) {
     answer_ = c.answer;
     files_.answers << QString::fromStdString(raw.string());
     test_support::Control<QAction>(osc(), "raw_replay")->trigger();
+    WaitForLoad();
     if (port_.IsOpen()) test_support::Tick(forms_->station().port_control, "Timer4");
     if (c.log == nullptr) {
       EXPECT_FALSE(port_.IsReplay());  // cancelled
@@ -328,6 +359,7 @@ TEST_F(FormsReplayTest, DamagedCapturesAreToldInTheLog) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, 14);
   files_.answers << QString::fromStdString(file.string());
   test_support::Control<QAction>(osc(), "raw_replay")->trigger();
+    WaitForLoad();
   EXPECT_FALSE(port_.IsReplay());
   EXPECT_TRUE(LastLog().endsWith(QStringLiteral("原因: 原始数据记录的文件头已损坏")))
       << LastLog().toStdString();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QTest>
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -84,6 +85,8 @@ class WindowsFilesTest : public ::testing::Test {
   void Replay(const QString& file) {
     files_.answers << file;
     test_support::Control<QAction>(osc(), "raw_replay")->trigger();
+    // Read on a thread of its own, taken over here.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !replay_.loading(); }, 10000));
     EXPECT_TRUE(port_.IsReplay()) << LastLog();
     if (csvlog::PlaybackBar* bar = forms_->find_replay_bar()) bar->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
