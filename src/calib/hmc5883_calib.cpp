@@ -1,11 +1,11 @@
 #include "calib/hmc5883_calib.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
 #include "calib/coverage_view.h"
 #include "calib/quality_texts.h"
+#include "fileio/whole_file.h"
 #include "link/commands.h"
 #include "magfit/sample_csv.h"
 #include "settings/program_places.h"
@@ -139,16 +139,12 @@ void hmc5883_calib::Command2_Click() {
                            .default_suffix = QStringLiteral("csv"),
                            .filter = QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)")});
   if (path.isEmpty()) return;
-  const std::string text = magfit::SampleCsvText(samples_);
-  QFile file(path);
-  const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                  file.write(text.data(), static_cast<qint64>(text.size())) ==
-                      static_cast<qint64>(text.size()) &&
-                  file.flush();
-  file.close();
+  const fileio::SaveResult saved = fileio::SaveWholeFile(
+      std::filesystem::path(path.toStdU16String()), magfit::SampleCsvText(samples_));
   station_.log.Post(
-      ok ? QStringLiteral("磁力计样本已保存：%1（%2 个）").arg(path).arg(samples_.size())
-         : QStringLiteral("磁力计样本保存失败：%1").arg(path));
+      saved.ok() ? QStringLiteral("磁力计样本已保存：%1（%2 个）").arg(path).arg(samples_.size())
+                 : QStringLiteral("磁力计样本保存失败：%1 原因: %2")
+                       .arg(path, QString::fromStdString(saved.reason())));
 }
 
 }  // namespace tarvel::calib

@@ -255,7 +255,8 @@ class WavePlot : public QWidget {
   // The plot and its key at their size, without the cursor, scaled into `page`.
   void RenderScaled(QCPPainter& painter, const QRectF& page);
   QImage PictureImage();
-  // Writes `bytes` to `path` whole and reports "<done><path>" or "<failed><path> (<reason>)".
+  // Saves `bytes` as the whole file at `path` (a failure keeps the old file) and reports
+  // "<done><path>" or "<failed><path> (<reason>)".
   bool WriteFile(const QString& path, const QByteArray& bytes, const QString& done,
                  const QString& failed);
   // The cursor's lines with their colours: the time first, then one per visible channel.

@@ -33,8 +33,11 @@ TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
        "最近10分钟的原始数据已保存到: " + Shown(File("last.tcap")), false},
       {"save into a missing folder", false, missing, true,
        "原始数据保存失败: " + Shown(missing) + " 原因: " + Reason(ENOENT), false},
-      {"save onto a full disk", false, full, true,
-       "原始数据保存失败: " + Shown(full) + " 原因: " + Reason(ENOSPC), false},
+      // A device is never written by a save (a full disk: tests/station).
+      {"save onto a device", false, full, true,
+       "原始数据保存失败: " + Shown(full) + " 原因: " +
+           QString::fromStdString(format::SystemErrorText(format::NotARegularFileError())),
+       false},
       {"record, cancelled", true, {}, true, {}, false},
       {"record into a missing folder", true, missing, true,
        "原始数据文件: " + Shown(missing) + " 创建失败！原因: " + Reason(ENOENT), false},
