@@ -259,13 +259,8 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error) {
   if (std::filesystem::is_directory(path, ec))
     return fail_system(std::make_error_code(std::errc::is_a_directory));
   std::string why;
-  errno = 0;
-  file_ = fileio::OpenForReading(path, &why);
-  if (!file_) {
-    if (errno != 0 && why != fileio::kNotARegularFile)
-      system_error_ = std::error_code(errno, std::generic_category());
-    return fail(std::move(why));
-  }
+  file_ = fileio::OpenForReading(path, &why, &system_error_);
+  if (!file_) return fail(std::move(why));
   file_size_ = std::filesystem::file_size(path, ec);
   if (ec) return fail_system(ec);
 

@@ -123,8 +123,9 @@ class Reader {
   // False, with the reason, for a file that cannot be read or is not a capture.
   bool Open(const std::filesystem::path& path, std::string* error);
   void Close();
-  // After a failed Open: the system's failure, if the reason was the system's (otherwise
-  // empty), for a message in the user's words.
+  // After a failed Open: the system's failure, if the reason was the system's, or
+  // format::NotARegularFileError() for a pipe or a device (otherwise empty), for a message in
+  // the user's words.
   const std::error_code& system_error() const { return system_error_; }
 
   const Header& header() const { return header_; }

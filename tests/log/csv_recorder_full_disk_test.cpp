@@ -24,6 +24,8 @@ TEST_F(CsvRecorderTest, ADiskWithoutRoomForTheTitleLinesRefusesTheRecordingAndKe
     std::string reason;
     EXPECT_FALSE(recorder_.Start(target, 16384, 32.8, &reason));
     EXPECT_FALSE(reason.empty());
+    // In the user's words, whatever the system's language.
+    EXPECT_THAT(reason, testing::Not(testing::ContainsRegex("[A-Za-z]")));
     EXPECT_FALSE(recorder_.log_recording);
     recorder_.OnImu(Imu(1, 2, 3, 4, 5, 6));
     recorder_.Flush();
