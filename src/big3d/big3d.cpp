@@ -1,16 +1,22 @@
 #include "big3d/big3d.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QImageReader>
 #include <QPromise>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QThreadPool>
+#include <array>
+#include <cerrno>
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "big3d/dialog.h"
 #include "big3d/tga.h"
+#include "fileio/file_io.h"
+#include "format/system_error.h"
 #include "station/station.h"
 #include "widgets/placement.h"
 #include "widgets/show_window.h"
@@ -23,6 +29,57 @@ constexpr int kReturnInterval = 50;  // ms between frames after "返回" and reo
 
 QString PathText(const std::filesystem::path& p) {
   return QString::fromStdU16String(p.u16string());
+}
+
+// Why the file cannot be read, in the user's words: the system's reason when it refuses to open
+// the file now.
+QString ReadFailure(const std::filesystem::path& file) {
+  std::error_code why;
+  if (std::FILE* in = fileio::OpenForReading(file, nullptr, &why)) {
+    std::fclose(in);
+    return QStringLiteral("读取文件失败");
+  }
+  return QString::fromStdString(format::SystemErrorText(why));
+}
+
+// Why Qt's image reader read no image, in the user's words (its own text is English).
+QString ReaderFailure(const QImageReader& reader, const std::filesystem::path& file) {
+  switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+    case QImageReader::DeviceError: return ReadFailure(file);
+    case QImageReader::UnsupportedFormatError: return QStringLiteral("不支持这种图片格式");
+    case QImageReader::InvalidDataError: return QStringLiteral("图片数据无效或已损坏");
+    case QImageReader::UnknownError: break;
+  }
+  return QStringLiteral("无法读取图片");
+}
+
+// The whole file, or empty and why not.
+std::optional<std::string> ReadWhole(const std::filesystem::path& file, QString* why) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (!error && size > std::uintmax_t{1} << 30) {
+    *why = QStringLiteral("文件过大");
+    return std::nullopt;
+  }
+  std::FILE* in = fileio::OpenForReading(file, nullptr, &error);
+  if (!in) {
+    *why = QString::fromStdString(format::SystemErrorText(error));
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::array<char, 65536> block;
+  errno = 0;
+  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), in)) > 0;)
+    bytes.append(block.data(), got);
+  const bool failed = std::ferror(in) != 0;
+  const int read_error = errno != 0 ? errno : EIO;
+  std::fclose(in);
+  if (failed) {
+    *why = QString::fromStdString(format::SystemErrorText(read_error));
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 // A texture file as an image, or a null image and why not. Qt reads what its plugins know;
@@ -42,21 +99,16 @@ QImage ReadTexture(const std::filesystem::path& file, QString* why) {
     reader.setAutoDetectImageFormat(false);
   }
   QImage image = reader.read();
-  if (!image.isNull() || !tga) {
-    *why = reader.errorString();
+  if (!image.isNull()) return image;
+  if (!tga) {
+    *why = ReaderFailure(reader, file);
     return image;
   }
-  QFile in(PathText(file));
-  if (in.size() > qint64{1} << 30 || !in.open(QIODevice::ReadOnly)) {
-    *why = in.size() > qint64{1} << 30 ? QStringLiteral("文件过大") : in.errorString();
-    return {};
-  }
-  const QByteArray bytes = in.readAll();
+  const std::optional<std::string> bytes = ReadWhole(file, why);
+  if (!bytes) return {};
   std::string refused;
   const std::optional<TgaImage> tga_image =
-      ReadTga({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-               static_cast<std::size_t>(bytes.size())},
-              &refused);
+      ReadTga({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, &refused);
   if (!tga_image) {
     *why = QString::fromStdString(refused);
     return {};

@@ -1,13 +1,14 @@
 #include "calib/hmc5883_calib.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
 #include "calib/coverage_view.h"
 #include "calib/quality_texts.h"
+#include "fileio/whole_file.h"
 #include "link/commands.h"
 #include "magfit/sample_csv.h"
+#include "session/outcome.h"
 #include "widgets/number_texts.h"
 
 namespace tarvel::calib {
@@ -137,24 +138,20 @@ void hmc5883_calib::Command1_Click() {
 }
 
 void hmc5883_calib::Command2_Click() {
-  const QString path = station_.dialogs.Save(session::FileKind::kMagSamples,
-                                             {QStringLiteral("保存磁力计样本"),
-                                              {},
-                                              QStringLiteral("csv"),
-                                              QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"),
-                                              {}},
-                                             QStringLiteral("mag_samples"));
+  const QString job = QStringLiteral("保存磁力计样本");
+  const QString path = station_.dialogs.Save(
+      session::FileKind::kMagSamples,
+      {job, {}, QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), {}},
+      QStringLiteral("mag_samples"));
   if (path.isEmpty()) return;
-  const std::string text = magfit::SampleCsvText(samples_);
-  QFile file(path);
-  const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                  file.write(text.data(), static_cast<qint64>(text.size())) ==
-                      static_cast<qint64>(text.size()) &&
-                  file.flush();
-  file.close();
-  station_.log.Post(
-      ok ? QStringLiteral("磁力计样本已保存：%1（%2 个）").arg(path).arg(samples_.size())
-         : QStringLiteral("磁力计样本保存失败：%1").arg(path));
+  const fileio::SaveResult saved =
+      fileio::SaveWholeFile(session::PathOf(path), magfit::SampleCsvText(samples_));
+  const session::Outcome outcome(station_.log);
+  if (saved.ok()) {
+    outcome.Done(job, path, QStringLiteral("（%1 个）").arg(samples_.size()));
+  } else {
+    outcome.Failed(job, path, saved.reason());
+  }
 }
 
 }  // namespace tarvel::calib

@@ -71,29 +71,41 @@ Writer::~Writer() {
 
 bool Writer::Open(const std::filesystem::path& path, const Header& header, std::string* error) {
   Close();
+  std::FILE* file = OpenFile(path, "wb");
+  if (!file) {
+    error_ = (system_error_ = LastError()).message();
+    if (error) *error = error_;
+    return false;
+  }
+  if (Begin(file, true, header, error)) return true;
+  // Nor a file without its header.
+  fileio::RemoveRegularFile(path);
+  return false;
+}
+
+bool Writer::Open(std::FILE* file, const Header& header, std::string* error) {
+  Close();
+  return Begin(file, false, header, error);
+}
+
+bool Writer::Begin(std::FILE* file, bool owned, const Header& header, std::string* error) {
   error_.clear();
   system_error_.clear();
-  pending_.clear();
-  file_ = OpenFile(path, "wb");
-  if (file_) {
-    // Unbuffered: pending_ is the buffer, and a short write then says exactly how many bytes
-    // reached the file (see Flush).
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-    torn_rest_ = 0;
-    pending_ = EncodeHeader(header);
-    written_ = 0;
-    last_time_ = 0;
-    next_index_second_ = 0;
-    index_.clear();
-    if (Flush()) return true;
-    // The header could not be written (a full disk): nothing stays open, nor a file without
-    // its header.
-    std::fclose(file_);
-    file_ = nullptr;
-    fileio::RemoveRegularFile(path);
-  } else {
-    error_ = (system_error_ = LastError()).message();
-  }
+  file_ = file;
+  owns_file_ = owned;
+  // Unbuffered: pending_ is the buffer, and a short write then says exactly how many bytes
+  // reached the file (see Flush).
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  torn_rest_ = 0;
+  pending_ = EncodeHeader(header);
+  written_ = 0;
+  last_time_ = 0;
+  next_index_second_ = 0;
+  index_.clear();
+  if (Flush()) return true;
+  // The header could not be written (a full disk): nothing stays open.
+  if (owns_file_) std::fclose(file_);
+  file_ = nullptr;
   if (error) *error = error_;
   return false;
 }
@@ -201,7 +213,9 @@ bool Writer::Close() {
   PutLe(tail, index_.size(), 8);
   pending_ = std::move(tail);
   Write(false);
-  if (std::fclose(file_) != 0 && error_.empty()) error_ = (system_error_ = LastError()).message();
+  errno = 0;
+  if (owns_file_ && std::fclose(file_) != 0 && error_.empty())
+    error_ = (system_error_ = LastError()).message();
   file_ = nullptr;
   return error_.empty();
 }
@@ -245,13 +259,8 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error, const P
   if (std::filesystem::is_directory(path, ec))
     return fail_system(std::make_error_code(std::errc::is_a_directory));
   std::string why;
-  errno = 0;
-  file_ = fileio::OpenForReading(path, &why);
-  if (!file_) {
-    if (errno != 0 && why != fileio::kNotARegularFile)
-      system_error_ = std::error_code(errno, std::generic_category());
-    return fail(std::move(why));
-  }
+  file_ = fileio::OpenForReading(path, &why, &system_error_);
+  if (!file_) return fail(std::move(why));
   file_size_ = std::filesystem::file_size(path, ec);
   if (ec) return fail_system(ec);
 

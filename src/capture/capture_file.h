@@ -74,6 +74,9 @@ class Writer {
   // Creates the file and writes the header; false, with the system's reason (also in error()),
   // when either fails, and then nothing is left open, nor a file without its header.
   bool Open(const std::filesystem::path& path, const Header& header, std::string* error);
+  // Writes the capture into `file`, opened for writing by the caller and not yet used (a
+  // whole-file save's temporary file), as Open does; Close leaves it open for the caller.
+  bool Open(std::FILE* file, const Header& header, std::string* error);
   // Appends one record; times earlier than the last are written as the last.
   void Append(Direction direction, std::int64_t time_ns, std::span<const std::uint8_t> bytes);
   // Appends records already encoded (the history ring's content), oldest first.
@@ -93,8 +96,10 @@ class Writer {
   void Note(std::int64_t time_ns, std::uint64_t offset);
   bool Write(bool records);
   void KeepTornRecord(std::size_t written);
+  bool Begin(std::FILE* file, bool owned, const Header& header, std::string* error);
 
   std::FILE* file_ = nullptr;
+  bool owns_file_ = true;
   std::string pending_;
   std::uint64_t written_ = 0;  // bytes in the file so far
   std::size_t torn_rest_ = 0;  // pending_ starts with this many bytes ending a torn record
@@ -125,8 +130,9 @@ class Reader {
   // follows the walk of the records, which reads the whole file when they are small.
   bool Open(const std::filesystem::path& path, std::string* error, const Progress& progress = {});
   void Close();
-  // After a failed Open: the system's failure, if the reason was the system's (otherwise
-  // empty), for a message in the user's words.
+  // After a failed Open: the system's failure, if the reason was the system's, or
+  // format::NotARegularFileError() for a pipe or a device (otherwise empty), for a message in
+  // the user's words.
   const std::error_code& system_error() const { return system_error_; }
 
   const Header& header() const { return header_; }

@@ -67,11 +67,10 @@ class RawSource final : public ReplaySource {
   bool Open(const std::filesystem::path& path, const serial::LineSettings& line,
             std::string* error, std::error_code* system) {
     std::string why;
-    errno = 0;
-    file_ = fileio::OpenForReading(path, &why);
+    std::error_code system_why;
+    file_ = fileio::OpenForReading(path, &why, &system_why);
     if (!file_) {
-      if (system && errno != 0 && why != fileio::kNotARegularFile)
-        *system = std::error_code(errno, std::generic_category());
+      if (system) *system = system_why;
       if (error) *error = std::move(why);
       return false;
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "format/system_error.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,46 +31,51 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 #endif
 }
 
-std::FILE* OpenForReading(const std::filesystem::path& path, std::string* error) {
-  const auto fail = [&](std::string why) -> std::FILE* {
-    if (error) *error = std::move(why);
+std::FILE* OpenForReading(const std::filesystem::path& path, std::string* error,
+                          std::error_code* system) {
+  const auto fail = [&](std::error_code why) -> std::FILE* {
+    if (error)
+      *error = why == format::NotARegularFileError() ? std::string(kNotARegularFile)
+                                                     : std::strerror(why.value());
+    if (system) *system = why;
     return nullptr;
   };
+  const auto fail_errno = [&](int e) { return fail({e, std::generic_category()}); };
 #ifdef _WIN32
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (std::filesystem::is_directory(status)) return fail(std::strerror(EISDIR));
+  if (std::filesystem::is_directory(status)) return fail_errno(EISDIR);
   if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    return fail(std::string(kNotARegularFile));
+    return fail(format::NotARegularFileError());
   std::FILE* file = OpenFile(path, "rb");
-  if (!file) return fail(std::strerror(LastError()));
+  if (!file) return fail_errno(LastError());
   return file;
 #else
   // Looked at before opening (opening a device may do something to it), and once more through
   // the descriptor, opened without waiting, in case the name was replaced in between.
-  const auto refusal = [](const struct stat& info) -> std::string {
-    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(info.st_mode)) return std::string(kNotARegularFile);
+  const auto refusal = [](const struct stat& info) -> std::error_code {
+    if (S_ISDIR(info.st_mode)) return {EISDIR, std::generic_category()};
+    if (!S_ISREG(info.st_mode)) return format::NotARegularFileError();
     return {};
   };
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return fail(std::strerror(LastError()));
-  if (std::string why = refusal(info); !why.empty()) return fail(std::move(why));
+  if (::stat(path.c_str(), &info) != 0) return fail_errno(LastError());
+  if (const std::error_code why = refusal(info)) return fail(why);
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(std::strerror(LastError()));
-  std::string why;
+  if (fd < 0) return fail_errno(LastError());
+  std::error_code why;
   if (::fstat(fd, &info) != 0) {
-    why = std::strerror(LastError());
+    why = {LastError(), std::generic_category()};
   } else {
     why = refusal(info);
   }
-  if (why.empty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    why = std::strerror(LastError());
-  std::FILE* file = why.empty() ? ::fdopen(fd, "rb") : nullptr;
+  if (!why && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    why = {LastError(), std::generic_category()};
+  std::FILE* file = !why ? ::fdopen(fd, "rb") : nullptr;
   if (!file) {
-    if (why.empty()) why = std::strerror(LastError());
+    if (!why) why = {LastError(), std::generic_category()};
     ::close(fd);
-    return fail(std::move(why));
+    return fail(why);
   }
   return file;
 #endif

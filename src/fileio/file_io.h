@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tarvel::fileio {
 
@@ -20,8 +21,11 @@ inline constexpr std::string_view kNotARegularFile = "not a regular file";
 // Opens an existing file for reading ("rb") without ever waiting. Only a regular file is
 // opened: a directory is refused with the system's reason, anything else (a named pipe, whose
 // opening would wait for a writer; a device) with kNotARegularFile. Null when refused or when
-// it cannot be opened, with the reason in `error`.
-std::FILE* OpenForReading(const std::filesystem::path& path, std::string* error);
+// it cannot be opened, with the reason in `error` (the system's English text, for the tools)
+// and the failure in `system` (for format::SystemErrorText; format::NotARegularFileError()
+// for what is no regular file).
+std::FILE* OpenForReading(const std::filesystem::path& path, std::string* error,
+                          std::error_code* system = nullptr);
 
 // Removes `path` when it is a regular file (what a failed save leaves behind), never a device
 // or anything else the name may stand for.

@@ -18,6 +18,27 @@ constexpr const char* kBusy = "设备或文件正被占用，或暂时不可用"
 constexpr const char* kDeviceGone = "设备已断开";
 constexpr const char* kIoError = "输入/输出错误";
 constexpr const char* kIsFolder = "这是一个文件夹，不是文件";
+constexpr const char* kNotFolder = "路径中的某一级不是文件夹";
+constexpr const char* kTooLarge = "文件超出了系统允许的大小";
+constexpr const char* kNameTooLong = "文件名太长";
+constexpr const char* kLinkLoop = "符号链接循环";
+constexpr const char* kNotSerial = "不是串口设备";
+constexpr const char* kNotRegular = "不是普通文件（命名管道、设备等不能打开）";
+#ifdef _WIN32
+constexpr const char* kBadName = "文件名或路径的写法无效";
+#endif
+
+// The failures no errno names; one so far.
+class FileKindCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "tarvel-file-kind"; }
+  std::string message(int) const override { return "not a regular file"; }
+};
+
+const FileKindCategory& FileKind() {
+  static const FileKindCategory category;
+  return category;
+}
 
 const char* Common(const std::error_condition& c) {
   if (c.category() != std::generic_category()) return nullptr;
@@ -44,6 +65,11 @@ const char* Common(const std::error_condition& c) {
     case ENXIO: return kDeviceGone;
     case EIO: return kIoError;
     case EISDIR: return kIsFolder;
+    case ENOTDIR: return kNotFolder;
+    case EFBIG: return kTooLarge;
+    case ENAMETOOLONG: return kNameTooLong;
+    case ELOOP: return kLinkLoop;
+    case ENOTTY: return kNotSerial;
     default: return nullptr;
   }
 }
@@ -60,6 +86,13 @@ const char* CommonWindows(int code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH: return kNotFound;
+    case ERROR_DIRECTORY: return kNotFolder;
+    case ERROR_FILE_TOO_LARGE: return kTooLarge;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BUFFER_OVERFLOW: return kNameTooLong;  // "The file name is too long"
+    case ERROR_CANT_RESOLVE_FILENAME: return kLinkLoop;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return kBadName;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_BUSY: return kBusy;
@@ -67,7 +100,10 @@ const char* CommonWindows(int code) {
     case ERROR_NOT_READY:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEVICE_REMOVED:
-    case ERROR_NETNAME_DELETED: return kDeviceGone;
+    case ERROR_NETNAME_DELETED:
+    // What a USB serial adapter pulled while open answers every call with.
+    case ERROR_BAD_COMMAND:
+    case ERROR_OPERATION_ABORTED: return kDeviceGone;
     case ERROR_CRC:
     case ERROR_GEN_FAILURE:
     case ERROR_IO_DEVICE: return kIoError;
@@ -105,6 +141,8 @@ std::string SystemErrorText(std::error_code error) {
   std::string text;
   if (!error) {
     text = "未知错误";
+  } else if (error.category() == FileKind()) {
+    text = kNotRegular;
 #ifdef _WIN32
   } else if (error.category() == std::system_category()) {
     const char* common = CommonWindows(error.value());
@@ -121,6 +159,10 @@ std::string SystemErrorText(std::error_code error) {
 
 std::string SystemErrorText(int errno_value) {
   return SystemErrorText(std::error_code(errno_value, std::generic_category()));
+}
+
+std::error_code NotARegularFileError() {
+  return {1, FileKind()};
 }
 
 }  // namespace tarvel::format

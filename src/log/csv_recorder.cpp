@@ -1,7 +1,6 @@
 #include "log/csv_recorder.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "format/system_error.h"
 
@@ -35,9 +34,10 @@ bool CsvRecorder::Start(const std::filesystem::path& path, double acc_resolution
   // The title and the resolution line reach the disk now or there is no recording: on a disk
   // that is full already the file would otherwise get rows without them once room came back.
   const std::string header = Header(acc_resolution, gyro_resolution);
+  errno = 0;
   if (std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
       std::fflush(file) != 0) {
-    if (error) *error = std::strerror(errno);
+    if (error) *error = format::SystemErrorText(errno != 0 ? errno : EIO);
     std::fclose(file);
     // What was created is removed, as nothing else would; never a device or a pipe.
     std::error_code ignored;

@@ -21,12 +21,10 @@ bool LineScanner::Open(const std::filesystem::path& path, std::string* error) {
     return false;
   }
   // Never a named pipe or a device: opening one could wait for ever.
-  std::string why;
-  errno = 0;
-  file_ = fileio::OpenForReading(path, &why);
+  std::error_code why;
+  file_ = fileio::OpenForReading(path, nullptr, &why);
   if (file_) return true;
-  if (error)
-    *error = why == fileio::kNotARegularFile || errno == 0 ? why : format::SystemErrorText(errno);
+  if (error) *error = format::SystemErrorText(why);
   return false;
 }
 

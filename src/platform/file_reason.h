@@ -7,12 +7,13 @@
 #include <string>
 
 #include "fileio/file_io.h"
+#include "format/system_error.h"
 
 namespace tarvel::platform {
 
 inline QString FileReasonText(const std::string& reason) {
   if (reason == fileio::kNotARegularFile)
-    return QStringLiteral("不是普通文件（命名管道、设备等不能打开）");
+    return QString::fromStdString(format::SystemErrorText(format::NotARegularFileError()));
   return QString::fromStdString(reason);
 }
 

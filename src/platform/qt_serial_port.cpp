@@ -1,5 +1,7 @@
 #include "platform/qt_serial_port.h"
 
+#include "format/system_error.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -7,10 +9,14 @@
 namespace tarvel::platform {
 namespace {
 
-// Why QSerialPort could not open (or set up) the port. It keeps only its own kind of error and
+// When the system's error was met: opening (or setting up) the port, or reading from a port
+// whose device went away.
+enum class Stage { kOpening, kOpen };
+
+// The system's error behind QSerialPort's last error. It keeps only its own kind of error and
 // the system's text, which is qt_error_string() of the system's code, so the code is found again
 // by that text.
-std::error_code OpenFailure(const QSerialPort& port) {
+std::error_code PortSystemError(const QSerialPort& port, Stage stage) {
   const QString text = port.errorString();
 #ifdef Q_OS_WIN
   for (const DWORD code :
@@ -20,9 +26,11 @@ std::error_code OpenFailure(const QSerialPort& port) {
         ERROR_BAD_COMMAND, ERROR_OPERATION_ABORTED, ERROR_SEM_TIMEOUT, ERROR_INVALID_PARAMETER}) {
     if (text != qt_error_string(static_cast<int>(code))) continue;
     // Windows opens a COM port for one program at a time and refuses the next one as
-    // "access denied": the port is busy, not forbidden.
+    // "access denied": the port is busy, not forbidden. A USB adapter pulled while open
+    // answers "access denied" too: the device is gone.
     if (code == ERROR_ACCESS_DENIED)
-      return std::make_error_code(std::errc::device_or_resource_busy);
+      return std::make_error_code(stage == Stage::kOpening ? std::errc::device_or_resource_busy
+                                                           : std::errc::no_such_device);
     return {static_cast<int>(code), std::system_category()};
   }
 #else
@@ -30,6 +38,8 @@ std::error_code OpenFailure(const QSerialPort& port) {
     if (text == qt_error_string(code)) return {code, std::generic_category()};
   }
 #endif
+  // With no system text: while open, the device went away.
+  if (stage == Stage::kOpen) return std::make_error_code(std::errc::no_such_device);
   switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
       return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -85,12 +95,12 @@ void QtSerialPort::Open() {
   open_error_.clear();
   port_.setPortName(QString::fromStdString(port().SystemName()));
   if (!port_.open(QIODevice::ReadWrite)) {
-    open_error_ = OpenFailure(port_);
+    open_error_ = PortSystemError(port_, Stage::kOpening);
     port_.clearError();
     return;
   }
   if (!Configure(port_, line_settings())) {
-    open_error_ = OpenFailure(port_);
+    open_error_ = PortSystemError(port_, Stage::kOpening);
     port_.close();
     port_.clearError();
     return;
@@ -142,7 +152,9 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
     case QSerialPort::ResourceError:
     case QSerialPort::PermissionError:
     case QSerialPort::DeviceNotFoundError: {
-      const QString reason = port_.errorString();
+      // The system's own text may be in any language (and is English here).
+      const QString reason =
+          QString::fromStdString(format::SystemErrorText(PortSystemError(port_, Stage::kOpen)));
       closing_ = true;
       port_.close();
       closing_ = false;

@@ -10,7 +10,8 @@
 //  - overflow: the driver reported an error or the input backlog grew beyond what the station
 //    can catch up with; both directions' waiting bytes have been discarded, the port stays open.
 //  - deviceLost: the device disappeared while open (USB adapter pulled, simulator killed); the
-//    port is already closed when the signal arrives.
+//    port is already closed when the signal arrives. Its reason is in the user's words
+//    (format::SystemErrorText).
 
 #include <QByteArray>
 #include <QObject>

@@ -1,13 +1,11 @@
 #include "settings/ini_file.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QString>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "fileio/file_io.h"
+#include "fileio/whole_file.h"
 #include "format/system_error.h"
 #include "settings/ini_text.h"
 
@@ -34,36 +32,9 @@ std::error_code LastError() {
   return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 
-QString ToQString(const fs::path& path) {
-#ifdef _WIN32
-  return QString::fromStdWString(path.wstring());
-#else
-  return QFile::decodeName(path.c_str());
-#endif
-}
-
-fs::path ToPath(const QString& path) {
-#ifdef _WIN32
-  return path.toStdWString();
-#else
-  return QFile::encodeName(path).toStdString();
-#endif
-}
-
 std::string PathText(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
-}
-
-// The file a symbolic link (or a chain of them) points to; `path` itself when it is none.
-// Writing goes there, so the link stays. (Qt follows links on Windows too, where
-// std::filesystem of MinGW does not see them.)
-fs::path LinkTarget(const fs::path& path) {
-  QFileInfo info(ToQString(path));
-  if (!info.isSymbolicLink()) return path;
-  for (int depth = 0; depth < 32 && info.isSymbolicLink(); ++depth)
-    info.setFile(info.symLinkTarget());
-  return ToPath(info.filePath());
 }
 
 bool IsText(std::string_view text) {
@@ -118,72 +89,21 @@ Contents Read(const fs::path& path) {
   return c;
 }
 
-// Whether the existing file may be changed: opened for writing, nothing written.
-std::error_code TryWrite(const fs::path& path) {
-  std::FILE* file = OpenFile(path, "r+b");
-  if (!file) return LastError();
-  std::fclose(file);
-  return {};
-}
-
-// Writes `text` as the whole file; `created` says whether the file was opened (and so may
-// hold part of it).
-std::error_code WriteAll(const fs::path& path, std::string_view text, bool* created = nullptr) {
-  std::FILE* out = OpenFile(path, "wb");
-  if (created) *created = out != nullptr;
-  if (!out) return LastError();
-  errno = 0;
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-  std::error_code why = written ? std::error_code() : LastError();
-  if (std::fclose(out) != 0 && !why) why = LastError();
-  return why;
-}
-
 std::error_code Write(std::string_view section, std::string_view key, std::string_view value,
                       const fs::path& path) {
-  const fs::path target = LinkTarget(path);
-  const Contents now = Read(target);
+  // Read through a symbolic link; the save writes through it too.
+  const Contents now = Read(path);
   if (now.error) return now.error;
   if (now.kind == Contents::Kind::kTooLarge) return std::make_error_code(std::errc::file_too_large);
   if (now.kind != Contents::Kind::kText)
     return std::make_error_code(std::errc::illegal_byte_sequence);
-  // A read-only file stays as it is, though its folder would let a new one replace it.
-  if (now.exists) {
-    if (const std::error_code why = TryWrite(target)) return why;
-  }
 #ifdef _WIN32
   constexpr std::string_view kEol = "\r\n";
 #else
   constexpr std::string_view kEol = "\n";
 #endif
-  const std::string updated = IniTextWithValue(now.text, section, key, value, kEol);
-
-  fs::path temp = target;
-  temp += ".tmp";
-  std::error_code ec;
-  // Something in the temporary file's place is no refusal by the folder (Windows reports a
-  // folder opened as a file as a denied access).
-  if (fs::is_directory(temp, ec)) return std::make_error_code(std::errc::is_a_directory);
-  bool created = false;
-  if (const std::error_code why = WriteAll(temp, updated, &created)) {
-    if (created) fs::remove(temp, ec);
-    // A folder that only the file may be changed in: the file is written in place.
-    const bool folder_refused =
-        why == std::errc::permission_denied || why == std::errc::operation_not_permitted;
-    return now.exists && folder_refused ? WriteAll(target, updated) : why;
-  }
-  if (now.exists) {
-    const fs::perms perms = fs::status(target, ec).permissions();
-    if (!ec) fs::permissions(temp, perms, ec);
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return ec;
-  }
-  return {};
+  // A read-only file is refused by the save and stays as it is.
+  return fileio::SaveWholeFile(path, IniTextWithValue(now.text, section, key, value, kEol)).error;
 }
 
 }  // namespace
@@ -223,18 +143,7 @@ std::string IniReadProblem(const std::filesystem::path& path, std::string_view s
 }
 
 std::error_code IniWriteProblem(const std::filesystem::path& path) {
-  const fs::path target = LinkTarget(path);
-  std::error_code ec;
-  if (fs::exists(target, ec)) return TryWrite(target);
-  if (ec) return ec;
-  // No file yet: whether one can be made beside it where a write makes it.
-  fs::path temp = target;
-  temp += ".tmp";
-  std::FILE* probe = OpenFile(temp, "wb");
-  if (!probe) return LastError();
-  std::fclose(probe);
-  fs::remove(temp, ec);
-  return {};
+  return fileio::WholeFileSaveProblem(path);
 }
 
 std::string NotSavedLine(const std::filesystem::path& path, std::error_code why) {

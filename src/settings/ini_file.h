@@ -23,13 +23,13 @@ std::string ReadIniValue(std::string_view section, std::string_view key,
                          const std::filesystem::path& path);
 
 // Stores `value` under `key` in `section`, creating the file, section and key as needed and
-// keeping every other line. The file is replaced as a whole only once the new text is safely
-// written, so a full disk or a crash never leaves it half-written; where only the file and not
-// its folder may be written, it is written in place. A symbolic link keeps pointing where it
-// did (the file it points to is written) and the file keeps its permissions. Returns false,
-// with the reason in `error`, when the file could not be written: it is read-only, the system
-// refused, or it is no file of ours (larger than kMaxIniFileSize: std::errc::file_too_large;
-// not 8-bit text: std::errc::illegal_byte_sequence), which is never overwritten.
+// keeping every other line. The file is saved whole (fileio::SaveWholeFile), so a full disk or
+// a crash never leaves it half-written, and a folder that lets only the file be written keeps
+// it unchanged. A symbolic link keeps pointing where it did (the file it points to is written)
+// and the file keeps its permissions. Returns false, with the reason in `error`, when the file
+// could not be written: it is read-only, the system refused, or it is no file of ours (larger
+// than kMaxIniFileSize: std::errc::file_too_large; not 8-bit text:
+// std::errc::illegal_byte_sequence), which is never overwritten.
 bool WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
                    const std::filesystem::path& path, std::error_code* error = nullptr);
 
@@ -39,8 +39,9 @@ bool WriteIniValue(std::string_view section, std::string_view key, std::string_v
 // line says so.
 std::string IniReadProblem(const std::filesystem::path& path, std::string_view section);
 
-// Why a change could not be saved to the file at `path` now; empty when it could. Found out by
-// trying, changing nothing.
+// Why a change could not be saved to the file at `path` now; empty when it could. Found out
+// as the save goes (the file may be written, a temporary file can be made beside it), changing
+// nothing.
 std::error_code IniWriteProblem(const std::filesystem::path& path);
 
 // The message-log line (UTF-8) saying that changes to the settings are not saved, and why.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "fileio/whole_file.h"
 #include "format/system_error.h"
 #include "platform/serial_port.h"
 #include "station/link_session.h"
@@ -85,15 +86,17 @@ capture::Header RawCapture::HeaderNow(std::int64_t start_ns) const {
 bool RawCapture::SaveHistory(const std::filesystem::path& path, std::string* error) {
   history_.Expire(session_.Now());
   const std::int64_t start = history_.records() > 0 ? history_.oldest_ns() : session_.Now();
-  capture::Writer writer;
-  if (writer.Open(path, HeaderNow(start), nullptr)) {
-    writer.AppendEncoded(history_.Encoded(start));
-    if (writer.Close()) return true;
-    // Part of the history is no saved history: nothing is left behind.
-    fileio::RemoveRegularFile(path);
-  }
-  if (error) *error = Reason(writer);
-  return false;
+  const capture::Header header = HeaderNow(start);
+  const fileio::SaveResult saved = fileio::SaveWholeFile(path, [&](std::FILE* file) {
+    capture::Writer writer;
+    if (writer.Open(file, header, nullptr)) {
+      writer.AppendEncoded(history_.Encoded(start));
+      writer.Close();
+    }
+    return writer.system_error();
+  });
+  if (!saved.ok() && error) *error = saved.reason();
+  return saved.ok();
 }
 
 bool RawCapture::StartRecording(const std::filesystem::path& path, std::string* error) {

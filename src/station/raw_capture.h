@@ -43,8 +43,9 @@ class RawCapture : public QObject {
   void OnSent(std::span<const std::uint8_t> bytes);
 
   // The reasons are the system's, in the user's words (UTF-8: format::SystemErrorText).
-  // Saves the history as a capture; false, with the reason, when the file cannot be written
-  // (and then no part of it is left behind).
+  // Saves the history as a capture, as a whole file (fileio::SaveWholeFile); false, with the
+  // reason, when the file cannot be written (and then no part of it is left behind, and a file
+  // that was there stays as it was).
   bool SaveHistory(const std::filesystem::path& path, std::string* error);
   // Starts recording into `path`; false, with the system's reason, when the file cannot be
   // created or its header written, and then nothing records.

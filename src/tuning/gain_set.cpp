@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "fileio/file_io.h"
+#include "fileio/whole_file.h"
 #include "format/system_error.h"
 #include "format/trim.h"
 
@@ -239,19 +240,17 @@ std::optional<GainSet> ParseGainSet(std::string_view text, std::string* problem)
 }
 
 std::optional<GainSet> ReadGainSet(const std::filesystem::path& path, std::string* problem) {
-  std::string why;
-  std::FILE* file = fileio::OpenForReading(path, &why);
+  std::error_code why;
+  std::FILE* file = fileio::OpenForReading(path, nullptr, &why);
   if (!file) {
-    if (problem) {
-      *problem = "无法打开：" + (why == fileio::kNotARegularFile ? std::string("不是普通文件")
-                                                                 : format::SystemErrorText(errno));
-    }
+    if (problem) *problem = "无法打开：" + format::SystemErrorText(why);
     return std::nullopt;
   }
   std::string text(kMaxGainSetBytes + 1, '\0');
+  errno = 0;
   const std::size_t got = std::fread(text.data(), 1, text.size(), file);
   const bool failed = std::ferror(file) != 0;
-  const int error = errno;
+  const int error = errno != 0 ? errno : EIO;
   std::fclose(file);
   if (failed) {
     if (problem) *problem = "读取失败：" + format::SystemErrorText(error);
@@ -262,28 +261,9 @@ std::optional<GainSet> ReadGainSet(const std::filesystem::path& path, std::strin
 }
 
 bool WriteGainSet(const std::filesystem::path& path, const GainSet& set, std::string* problem) {
-  const auto fail = [&](const std::string& why) {
-    if (problem) *problem = "写入失败：" + why;
-    return false;
-  };
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  std::FILE* file = fileio::OpenFile(temp, "wb");
-  if (!file) return fail(format::SystemErrorText(errno));
-  const fileio::Written written = fileio::WriteAll(file, GainSetText(set));
-  const bool closed = std::fclose(file) == 0;
-  const int close_error = errno;
-  if (!written.ok() || !closed) {
-    fileio::RemoveRegularFile(temp);
-    return fail(format::SystemErrorText(written.ok() ? close_error : written.error));
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    fileio::RemoveRegularFile(temp);
-    return fail(format::SystemErrorText(ec));
-  }
-  return true;
+  const fileio::SaveResult saved = fileio::SaveWholeFile(path, GainSetText(set));
+  if (!saved.ok() && problem) *problem = "写入失败：" + saved.reason();
+  return saved.ok();
 }
 
 }  // namespace tarvel::tuning

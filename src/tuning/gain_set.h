@@ -13,9 +13,9 @@
 //    of f32's range, a key twice or a key or section this version does not know, a bad escape,
 //    or is over kMaxGainSetBytes; `problem` then gets one line of Chinese text naming the
 //    problem and where (line number or section and key).
-//  - WriteGainSet writes a temporary file beside `path` and renames it over `path`, so a
-//    failed write (a full disk) leaves the old file as it was and no half file; `problem`
-//    gets the system's reason.
+//  - WriteGainSet saves the file whole (fileio::SaveWholeFile: a link is written through,
+//    the permissions kept), so a failed write (a full disk) leaves the old file as it was and
+//    no half file; `problem` gets the system's reason.
 
 #include <array>
 #include <cstddef>

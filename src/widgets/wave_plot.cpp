@@ -18,13 +18,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
-#include "fileio/file_io.h"
+#include "fileio/whole_file.h"
+#include "format/outcome_text.h"
 #include "format/system_error.h"
 #include "widgets/plot_export.h"
 #include "widgets/wave_legend.h"
@@ -641,35 +641,25 @@ bool WavePlot::SavePictureTo(const QString& path) {
     buffer.open(QIODevice::WriteOnly);
     PictureImage().save(&buffer, "PNG");
   }
-  return WriteFile(path, bytes, QStringLiteral("已保存图片: "), QStringLiteral("保存图片失败: "));
+  return WriteFile(path, bytes, "保存图片");
 }
 
 bool WavePlot::ExportDataTo(const QString& path) {
-  return WriteFile(path, QByteArray::fromStdString(CsvInView()), QStringLiteral("已导出数据: "),
-                   QStringLiteral("导出数据失败: "));
+  return WriteFile(path, QByteArray::fromStdString(CsvInView()), "导出数据");
 }
 
-bool WavePlot::WriteFile(const QString& path, const QByteArray& bytes, const QString& done,
-                         const QString& failed) {
-  const QString shown = QDir::toNativeSeparators(path);
-  const std::filesystem::path file_path(path.toStdU16String());
-  const auto fail = [&](int error) {
-    emit message(failed + shown + QStringLiteral(" (") +
-                 QString::fromStdString(format::SystemErrorText(error)) + QStringLiteral(")"));
+bool WavePlot::WriteFile(const QString& path, const QByteArray& bytes, const char* job) {
+  const std::string shown = QDir::toNativeSeparators(path).toStdString();
+  const auto fail = [&](const std::string& reason) {
+    emit message(QString::fromStdString(format::FailedLine(job, shown, reason)));
     return false;
   };
-  if (bytes.isEmpty()) return fail(EIO);  // nothing was drawn
-  std::FILE* file = fileio::OpenFile(file_path, "wb");
-  if (!file) return fail(errno);
-  const fileio::Written written = fileio::WriteAll(
-      file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  const int close_error = std::fclose(file) == 0 ? 0 : errno;
-  const int error = written.ok() ? close_error : written.error;
-  if (error != 0) {
-    fileio::RemoveRegularFile(file_path);  // never leave half a file that looks whole
-    return fail(error);
-  }
-  emit message(done + shown);
+  if (bytes.isEmpty()) return fail(format::SystemErrorText(EIO));  // nothing was drawn
+  const fileio::SaveResult saved = fileio::SaveWholeFile(
+      std::filesystem::path(path.toStdU16String()),
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!saved.ok()) return fail(saved.reason());
+  emit message(QString::fromStdString(format::DoneLine(job, shown)));
   return true;
 }
 

@@ -255,9 +255,9 @@ class WavePlot : public QWidget {
   // The plot and its key at their size, without the cursor, scaled into `page`.
   void RenderScaled(QCPPainter& painter, const QRectF& page);
   QImage PictureImage();
-  // Writes `bytes` to `path` whole and reports "<done><path>" or "<failed><path> (<reason>)".
-  bool WriteFile(const QString& path, const QByteArray& bytes, const QString& done,
-                 const QString& failed);
+  // Saves `bytes` as the whole file at `path` (a failure keeps the old file) and reports the
+  // outcome of `job` ("保存图片") as every file job's is worded (format/outcome_text.h).
+  bool WriteFile(const QString& path, const QByteArray& bytes, const char* job);
   // The cursor's lines with their colours: the time first, then one per visible channel.
   std::vector<std::pair<QString, QColor>> CursorEntries() const;
   // The time axis' ticks; labels only when the axis is shown.

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <cmath>
 #include <fstream>
@@ -253,7 +254,9 @@ TEST_P(Big3DTextureTest, TexturedModelLoadsWithItsTexture) {
   const QString file = QString::fromStdU16String((dir_.path() / c.file).u16string());
   const std::vector<std::uint8_t> red = {255, 0, 0, 255, 255, 0, 0,   255,
                                          255, 0, 0, 255, 0,   0, 255, 255};
-  if (file.endsWith(".png")) {
+  if (file.endsWith("broken.png")) {
+    std::ofstream(dir_.path() / c.file, std::ios::binary) << "\x89PNG\r\n\x1a\n not a picture";
+  } else if (file.endsWith(".png")) {
     QImage skin(4, 4, QImage::Format_RGB32);
     skin.fill(Qt::red);
     ASSERT_TRUE(skin.save(file));
@@ -274,8 +277,16 @@ TEST_P(Big3DTextureTest, TexturedModelLoadsWithItsTexture) {
   w.FinishGeometry();
   EXPECT_TRUE(w.model_from_file);
   EXPECT_EQ(w.Picture1->HasTexture(0), c.drawn);
-  EXPECT_EQ(LogLinesAbout(QString::fromUtf8(c.named)).size(), c.drawn ? 0 : 1)
-      << Log().join("\n").toStdString();
+  const QStringList lines = LogLinesAbout(QString::fromUtf8(c.named));
+  ASSERT_EQ(lines.size(), c.drawn ? 0 : 1) << Log().join("\n").toStdString();
+  // The reason, in brackets after the texture's name, is in the user's words (the name of the
+  // format aside).
+  if (!c.drawn) {
+    QString reason = lines[0].section(QStringLiteral("（"), -1).section(QStringLiteral("）"), 0, 0);
+    reason.remove(QStringLiteral("TGA"));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(reason.contains(QRegularExpression("[A-Za-z]"))) << lines[0].toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Big3DTextureTest,
@@ -284,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Big3DTextureTest,
                                          TextureCase{"path_of_another_machine",
                                                      "C:\\models\\wood.tga", "wood.tga", true},
                                          TextureCase{"missing", "board_skin.png", "", false},
+                                         TextureCase{"damaged_png", "broken.png", "broken.png",
+                                                     false},
                                          TextureCase{"cut_short_tga", "cut.tga", "cut.tga", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

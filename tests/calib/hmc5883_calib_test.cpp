@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 #include "calib/coverage_view.h"
@@ -24,6 +27,9 @@
 #include "support/scripted_confirm_box.h"
 #include "support/scripted_file_chooser.h"
 #include "support/window_texts.h"
+#ifndef _WIN32
+#include "support/room_left.h"
+#endif
 
 namespace tarvel::calib {
 namespace {
@@ -272,6 +278,35 @@ TEST_F(CalibWindowTest, SaveSamplesWritesTheSessionAsCsv) {
   window_.Command2_Click();  // cancelled: nothing happens
   EXPECT_EQ(files_.asked.size(), 2u);
 }
+
+#ifndef _WIN32
+// Samples saved over an earlier file on a disk without room for them: the earlier file stays
+// whole and the log says why, in Chinese.
+TEST_F(CalibWindowTest, SamplesThatCannotBeSavedKeepTheOldFileAndSayWhy) {
+  test_support::ScratchDir dir("tarvel_calib_");
+  const auto file = dir.path() / "s.csv";
+  std::ofstream(file, std::ios::binary) << "mx,my,mz\n1,2,3\n";
+  window_.show();
+  DeliverTurning(300, 1.0);
+  QStringList log;
+  QObject::connect(&station_.log, &station::MessageLog::posted,
+                   [&](const QString& line) { log << line; });
+  const QString shown = QString::fromStdString(file.string());
+  files_.answers = {shown};
+  {
+    test_support::RoomLeft room(64);
+    window_.Command2_Click();
+  }
+  ASSERT_EQ(log.size(), 1);
+  const QString prefix = QStringLiteral("保存磁力计样本失败: %1 原因: ").arg(shown);
+  EXPECT_TRUE(log[0].startsWith(prefix)) << log[0].toStdString();
+  EXPECT_FALSE(log[0].mid(prefix.size()).contains(QRegularExpression("[A-Za-z]")))
+      << log[0].toStdString();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mx,my,mz\n1,2,3\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+#endif
 
 TEST(Dialog1Test, StartRunsTheActionAndHidesCancelOnlyHides) {
   int started = 0;

@@ -2,35 +2,18 @@
 // room left, /dev/full for one with none. POSIX only.
 
 #include <gmock/gmock.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <cerrno>
 
+#include <cerrno>
 #include <vector>
 
 #include "csv_recorder_fixture.h"
 #include "format/system_error.h"
+#include "support/room_left.h"
 
 namespace tarvel::csvlog {
 namespace {
 
-// Lets files grow to `bytes` only, as a disk with that much room left; the limit is lifted
-// again by Lift or at the end of the scope.
-class RoomLeft {
- public:
-  explicit RoomLeft(std::size_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &original_);
-    rlimit limit = original_;
-    limit.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  }
-  ~RoomLeft() { Lift(); }
-  void Lift() { setrlimit(RLIMIT_FSIZE, &original_); }
-
- private:
-  rlimit original_{};
-};
+using test_support::RoomLeft;
 
 TEST_F(CsvRecorderTest, ADiskWithoutRoomForTheTitleLinesRefusesTheRecordingAndKeepsNoFile) {
   recorder_.writewath = kCombinedRows;
@@ -41,6 +24,8 @@ TEST_F(CsvRecorderTest, ADiskWithoutRoomForTheTitleLinesRefusesTheRecordingAndKe
     std::string reason;
     EXPECT_FALSE(recorder_.Start(target, 16384, 32.8, &reason));
     EXPECT_FALSE(reason.empty());
+    // In the user's words, whatever the system's language.
+    EXPECT_THAT(reason, testing::Not(testing::ContainsRegex("[A-Za-z]")));
     EXPECT_FALSE(recorder_.log_recording);
     recorder_.OnImu(Imu(1, 2, 3, 4, 5, 6));
     recorder_.Flush();

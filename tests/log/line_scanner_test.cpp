@@ -14,6 +14,10 @@
 #include "format/system_error.h"
 #include "support/scratch_dir.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace tarvel::csvlog {
 namespace {
 
@@ -146,6 +150,12 @@ TEST_F(LineScannerTest, OpenFailsWithTheReason) {
   EXPECT_EQ(error, format::SystemErrorText(ENOENT));
   EXPECT_FALSE(scanner.Open(dir_.path(), &error));
   EXPECT_EQ(error, format::SystemErrorText(EISDIR));
+#ifndef _WIN32
+  const auto pipe = dir_.path() / "pipe.csv";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(scanner.Open(pipe, &error));
+  EXPECT_EQ(error, format::SystemErrorText(format::NotARegularFileError()));
+#endif
   EXPECT_FALSE(scanner.is_open());
   EXPECT_FALSE(scanner.Next(nullptr));
   EXPECT_FALSE(scanner.Seek(0));

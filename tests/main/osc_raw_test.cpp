@@ -33,8 +33,11 @@ TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
        false},
       {"save into a missing folder", false, missing, true,
        "保存最近10分钟数据失败: " + Shown(missing) + " 原因: " + Reason(ENOENT), false},
-      {"save onto a full disk", false, full, true,
-       "保存最近10分钟数据失败: " + Shown(full) + " 原因: " + Reason(ENOSPC), false},
+      // A device is never written by a save (a full disk: tests/station).
+      {"save onto a device", false, full, true,
+       "保存最近10分钟数据失败: " + Shown(full) + " 原因: " +
+           QString::fromStdString(format::SystemErrorText(format::NotARegularFileError())),
+       false},
       {"record, cancelled", true, {}, true, {}, false},
       {"record into a missing folder", true, missing, true,
        "开始记录原始数据失败: " + Shown(missing) + " 原因: " + Reason(ENOENT), false},

@@ -80,7 +80,7 @@ TEST_F(OscRawTest, ThePlotsExportLogsAFullDiskAsAFailureAndASavedFileAsSaved) {
   EXPECT_EQ(files_.asked[0].directory, settings::FileDialogFolder());
   EXPECT_EQ(files_.asked[0].default_suffix, "csv");
   const QStringList lines = LogLines();
-  EXPECT_EQ(lines.filter(">  导出数据失败: /dev/full (").size(), 1)
+  EXPECT_EQ(lines.filter(">  导出数据失败: /dev/full 原因: ").size(), 1)
       << lines.join('\n').toStdString();
   EXPECT_TRUE(lines.filter("已导出数据: /dev/full").isEmpty());
   EXPECT_EQ(LastLine(), ">  已导出数据: " + QDir::toNativeSeparators(File("plot.csv")));

@@ -2,15 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#ifndef _WIN32
+#include <string>
+#include <vector>
+#ifdef _WIN32
+#include <share.h>
+#else
 #include <unistd.h>
+
+#include "support/room_left.h"
 #endif
 
 namespace tarvel::settings {
 namespace {
+
+// The names in `dir`, sorted.
+std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class IniFileTest : public ::testing::Test {
  protected:
@@ -34,15 +51,57 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndFirstWriteCreatesIt) {
   ASSERT_TRUE(WriteIniValue("COM", "Settings", "9600,n,8,1", path_));
   EXPECT_EQ(ReadIniValue("COM", "Port", path_), "3");
   EXPECT_EQ(ReadIniValue("COM", "Settings", path_), "9600,n,8,1");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "OSC.ini.tmp"));
+  EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"OSC.ini"});  // no temporary left
 }
 
+// The old settings stay whole whatever stops the new text. A folder that lets only the file be
+// written gets no new text either: written in place, the file would be lost on a full disk.
 TEST_F(IniFileTest, FailedWriteReportsFalseAndLeavesTheFileAlone) {
-  ASSERT_TRUE(WriteIniValue("COM", "Port", "3", path_));
-  // A directory where the temporary file must go makes the write fail.
-  std::filesystem::create_directory(dir_ / "OSC.ini.tmp");
-  EXPECT_FALSE(WriteIniValue("COM", "Port", "4", path_));
-  EXPECT_EQ(ReadIniValue("COM", "Port", path_), "3");
+  struct Case {
+    const char* what;
+    bool folder_read_only;
+  };
+  const Case cases[] = {
+#ifdef _WIN32
+      {"the file held open by a program that lets nobody write it", false},
+#else
+      {"a full disk", false},
+      {"a full disk, in a folder that lets only the file be written", true},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    std::filesystem::remove(path_);
+    ASSERT_TRUE(WriteIniValue("COM", "Port", "3", path_));
+    std::error_code why;
+    bool written = true;
+#ifdef _WIN32
+    std::FILE* held = _wfsopen(path_.c_str(), L"rb", _SH_DENYWR);
+    ASSERT_NE(held, nullptr);
+    written = WriteIniValue("COM", "Port", "4", path_, &why);
+    std::fclose(held);
+#else
+    std::filesystem::permissions(path_, std::filesystem::perms(0666));
+    if (c.folder_read_only) std::filesystem::permissions(dir_, std::filesystem::perms(0555));
+    // Root may write anything: the refusal is shown as an ordinary user.
+    const bool root = geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(seteuid(65534), 0);
+    }
+    {
+      test_support::RoomLeft room(4);
+      written = WriteIniValue("COM", "Port", "4", path_, &why);
+    }
+    if (root) {
+      ASSERT_EQ(seteuid(0), 0);
+    }
+#endif
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(why);
+    EXPECT_EQ(ReadIniValue("COM", "Port", path_), "3");
+    EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"OSC.ini"});
+  }
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderFails) {

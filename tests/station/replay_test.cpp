@@ -11,6 +11,7 @@
 #include <random>
 
 #include "capture/capture_file.h"
+#include "format/system_error.h"
 #include "link/commands.h"
 #include "platform/replay_serial_port.h"
 #include "platform/selecting_serial_port.h"
@@ -20,6 +21,10 @@
 #include "support/mixed_capture.h"
 #include "support/read_capture.h"
 #include "support/scratch_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tarvel::station {
 namespace {
@@ -176,6 +181,36 @@ TEST_F(ReplayTest, EachReplayChosenAgainDeliversItsBytesOnce) {
     ASSERT_TRUE(replay_.finished());
     EXPECT_EQ(delivered, 50 * static_cast<qsizetype>(ImuFrame(0).size()));
     port.UseReplay(nullptr);
+  }
+}
+
+// A file that cannot be replayed is refused with the reason in the user's words, as a capture
+// and as raw bytes alike, and the replay loaded before stays.
+TEST_F(ReplayTest, AFileThatCannotBeReplayedIsRefusedWithAChineseReason) {
+  struct Case {
+    const char* what;
+    std::filesystem::path file;
+    std::error_code why;
+  };
+  std::vector<Case> cases = {
+      {"missing", scratch_.path() / "missing.tcap",
+       std::make_error_code(std::errc::no_such_file_or_directory)},
+      {"a folder", scratch_.path(), std::make_error_code(std::errc::is_a_directory)},
+  };
+#ifndef _WIN32
+  const auto pipe = scratch_.path() / "pipe.tcap";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  cases.push_back({"a named pipe", pipe, format::NotARegularFileError()});
+#endif
+  for (const Case& c : cases) {
+    for (const bool raw : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (raw ? " as raw bytes" : " as a capture"));
+      std::string error;
+      EXPECT_FALSE(replay_.Load(
+          c.file, raw ? serial::LineSettings::FromText("9600,n,8,1") : std::nullopt, &error));
+      EXPECT_EQ(error, format::SystemErrorText(c.why));
+      EXPECT_EQ(replay_.file(), file_);
+    }
   }
 }
 

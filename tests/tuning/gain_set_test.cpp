@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -47,7 +48,8 @@ TEST(GainSetTest, WrittenSetReadsBackExactly) {
   EXPECT_EQ(back->date, set.date);
   EXPECT_EQ(back->port, set.port);
   EXPECT_EQ(back->note, set.note);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / u8"参数.ini.tmp"));
+  // Nothing but the set is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 struct Damaged {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -20,6 +21,10 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include "support/room_left.h"
+#endif
 
 namespace tarvel::widgets {
 namespace {
@@ -519,6 +524,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"export_in_missing_folder", "missing/data.csv", false, false,
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// An export over an earlier one that the disk has no room for keeps the earlier file whole, and
+// the log line gives the reason in Chinese.
+TEST_F(WavePlotTest, AnExportThatFailsKeepsTheOldFile) {
+  QTemporaryDir scratch;
+  const QString path = scratch.filePath(QStringLiteral("data.csv"));
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the earlier export\n");
+  }
+  auto plot = Make(2);
+  Feed(*plot, 3, 400);
+  plot->RedrawNow();
+  QSignalSpy messages(plot.get(), &WavePlot::message);
+  bool saved = true;
+  {
+    test_support::RoomLeft room(64);
+    saved = plot->ExportDataTo(path);
+  }
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(messages.count(), 1);
+  const QString line = messages.at(0).at(0).toString();
+  const QString reason = line.section(QStringLiteral(" 原因: "), -1);
+  EXPECT_TRUE(line.startsWith(QStringLiteral("导出数据失败: "))) << line.toStdString();
+  EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+      << line.toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("the earlier export\n"));
+  EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.csv"});
+}
+#endif
 
 }  // namespace
 }  // namespace tarvel::widgets
