@@ -72,8 +72,7 @@ void dataview_set::Command1_Click() {
   const double gyro_value = format::ParseLeadingNumber(gyro);
   const double acc_value = format::ParseLeadingNumber(acc);
   if (!IsUsableResolution(gyro_value) || !IsUsableResolution(acc_value)) {
-    station_.log.Post(
-        QStringLiteral("分辨率必须是大于0的数字（不能超出数值范围），请重新输入。"));
+    station_.log.Post(QStringLiteral("分辨率必须是 0.001 到 1000000 之间的数字，请重新输入。"));
     return;
   }
   const auto tell = [this](const std::string& line) {
