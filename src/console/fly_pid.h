@@ -38,7 +38,8 @@
 //    loops were written and why the others were not (unchanged, never read, refused).
 //  - "保存参数…" writes the five loops' gains (the exact ones behind unedited boxes, else the
 //    box's number; a box that is not a number refuses the save) with the date, the port and
-//    its line and a note into a gain-set file (tuning/gain_set.h). "载入参数…" fills the boxes
+//    its line and a note into a gain-set file (tuning/gain_set.h); a note holding control
+//    characters other than tab refuses the save, nothing written. "载入参数…" fills the boxes
 //    from such a file and sends nothing; a box whose gain differs from the loop's last read
 //    (or whose loop was never read) gets a light yellow background until it equals the read
 //    gain again or the loop is read. Both log their outcome; a refused file with its reason.

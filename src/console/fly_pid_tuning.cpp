@@ -197,6 +197,11 @@ void FlyPID::Command15_Click() {
     if (ok) note = text;
   }
   if (!note) return;
+  if (!tuning::IsValidNote(note->toStdString())) {
+    station_.log.Post(
+        QStringLiteral("保存参数失败: 备注中有控制字符（换行等，只可有制表符），未保存"));
+    return;
+  }
   set.date = QDateTime::currentDateTime()
                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                  .toStdString();

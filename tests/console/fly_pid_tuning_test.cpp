@@ -181,6 +181,39 @@ TEST_F(FlyPidTest, RefusedGainSetsAreLoggedWithTheirReason) {
   EXPECT_TRUE(files_.asked.empty());  // refused before any dialog
 }
 
+// A note with a NUL or a line break is refused when saved and never reaches the log from a
+// file: a NUL there cuts what is copied from the log.
+TEST_F(FlyPidTest, NotesWithControlCharactersAreRefusedOnSaveAndDroppedOnLoad) {
+  struct Case {
+    QString note;
+    QString shown;  // in the load's log line
+  };
+  const Case cases[] = {{QString::fromUtf8("试飞\0风大", 13), "试飞风大"},
+                        {"第一次试飞\n风大", "第一次试飞 风大"},
+                        {"\x1B[2J清屏", "[2J清屏"}};
+  test_support::ScratchDir dir("console_gains_");
+  const QString file = QString::fromStdU16String((dir.path() / "gains.ini").u16string());
+  OpenAndLoad();
+  for (int loop = 1; loop <= 5; ++loop)
+    w().Decode_PID({loop, 1, 1, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
+    w().ask_note = [&](const QString&, const QString&) { return std::optional<QString>(c.note); };
+    files_.answers = {file};
+    w().Command15->click();
+    EXPECT_EQ(log_.last(), "保存参数失败: 备注中有控制字符（换行等，只可有制表符），未保存");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "gains.ini"));
+
+    // The same note in a file written by hand.
+    tuning::GainSet set;
+    set.note = c.note.toStdString();
+    std::ofstream(dir.path() / "gains.ini", std::ios::binary) << tuning::GainSetText(set);
+    w().LoadGainSet(file);
+    EXPECT_TRUE(log_.last().endsWith(" 备注: " + c.shown)) << log_.last().toStdString();
+    std::filesystem::remove(dir.path() / "gains.ini");
+  }
+}
+
 TEST_F(FlyPidTest, StepInTheTrackingSamplesShowsItsFiguresAndAMark) {
   OpenAndLoad();  // loaded, hidden: the figures wait for the window to be shown
   // A first-order response (time constant 0.1 s) to a step from 0 to 10, then back.
