@@ -19,6 +19,7 @@
 #include "views/attitude_indicator_view.h"
 #include "widgets/compass.h"
 #include "widgets/diamond_led.h"
+#include "widgets/label_instrument.h"
 #include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
 #include "widgets/wave_plot.h"
@@ -205,11 +206,17 @@ TEST_F(OscGapTest, CurvesBreakWhereTheStreamWentQuietOrThePortClosed) {
 // drawn normally again by the refresh that shows its next frame.
 TEST_F(OscGapTest, ReadOutsGreyWhileTheirFramesStopAndRecoverWithTheNextOne) {
   const auto stale = [](QLabel* l) { return static_cast<widgets::ReadoutLabel*>(l)->stale(); };
+  // The attitude frame's instruments grey with its labels: the temperature, horizon, heading.
+  const auto instruments_stale = [&] {
+    return std::vector<bool>{osc_->iLabelX1->stale(), osc_->Piczitai->stale(),
+                             osc_->iCompassX1->stale()};
+  };
   osc_->OpenPort();
   for (int i = 0; i < 20; ++i)
     FramesAfter(20);
   osc_->Timer_status_Tick();
   EXPECT_FALSE(stale(osc_->Label19) || stale(osc_->Label7));
+  EXPECT_EQ(instruments_stale(), std::vector<bool>(3, false));
   for (int i = 0; i < 6; ++i) {  // the attitude frames stop, the sensor frames go on
     now_ += 20 * station::Nanos{1'000'000};
     DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -220,8 +227,10 @@ TEST_F(OscGapTest, ReadOutsGreyWhileTheirFramesStopAndRecoverWithTheNextOne) {
     EXPECT_TRUE(stale(l)) << l->text().toStdString();
   for (QLabel* l : {osc_->Label7, osc_->Label15, osc_->Label29, osc_->Label34})
     EXPECT_FALSE(stale(l)) << l->text().toStdString();
+  EXPECT_EQ(instruments_stale(), std::vector<bool>(3, true));
   FramesAfter(20);
   EXPECT_FALSE(stale(osc_->Label19) || stale(osc_->Label16));
+  EXPECT_EQ(instruments_stale(), std::vector<bool>(3, false));
 }
 
 }  // namespace
