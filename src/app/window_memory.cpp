@@ -38,6 +38,32 @@ QMargins FrameMargins(const QWidget* main) {
           frame.bottom() - inner.bottom()};
 }
 
+// Puts `window` where `stored` says when that place is wholly on a present screen and clear of
+// `keep_clear` (global; a null rectangle keeps nothing clear): its frame (the contents grown by
+// `margins`, the window manager's frame as far as it is known) and, for a maximised or
+// full-screen window, the normal geometry it comes back to. A damaged or outdated setting (a
+// window far off every screen, or larger than the screen) leaves the window as it was, state
+// and size too, so the caller's own placing starts from the window's size and not the stored
+// one.
+bool RestoreWhollyOnAScreen(QWidget& window, const QByteArray& stored, const QMargins& margins,
+                            const QRect& keep_clear) {
+  if (stored.isEmpty()) return false;
+  const QRect geometry = window.geometry();
+  const Qt::WindowStates state = window.windowState();
+  if (!window.restoreGeometry(stored)) return false;
+  const QList<QRect> screens = AvailableScreens();
+  const QRect frame(window.pos(), window.size().grownBy(margins));
+  const QRect normal = window.normalGeometry();
+  const bool maximised = window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (widgets::WhollyOnAScreen(frame, screens) && !frame.intersects(keep_clear) &&
+      (!maximised ||
+       widgets::WhollyOnAScreen(QRect(normal.topLeft(), normal.size().grownBy(margins)), screens)))
+    return true;
+  window.setWindowState(state);
+  window.setGeometry(geometry);
+  return false;
+}
+
 // Marks a window placed by its first show that has no place of its own to remember.
 constexpr const char* kPlacedProperty = "tarvel_placed_beside";
 
@@ -52,7 +78,7 @@ void WindowMemory::TrackMain(QMainWindow& main) {
   QCoreApplication::instance()->installEventFilter(this);
   const QByteArray stored =
       settings_ ? settings_->value(GeometryKey(QStringLiteral("main"))).toByteArray() : QByteArray();
-  if (!stored.isEmpty() && main.restoreGeometry(stored)) return;
+  if (RestoreWhollyOnAScreen(main, stored, FrameMargins(&main), QRect())) return;
   const QScreen* screen = main.screen();
   if (!screen) return;
   const QRect available = screen->availableGeometry();
@@ -124,9 +150,6 @@ WindowMemory::Tracked* WindowMemory::Find(const QObject* window) {
 
 void WindowMemory::PlaceBesideMain(QWidget& window, const QString& key) {
   const QMargins margins = FrameMargins(main_);
-  const auto frame_of = [&window, &margins] {
-    return QRect(window.pos(), window.size().grownBy(margins));
-  };
   QRect menu_bar;  // global
   const auto* main_window = qobject_cast<const QMainWindow*>(main_.data());
   if (main_window && main_window->isVisible() && main_window->menuBar())
@@ -136,9 +159,7 @@ void WindowMemory::PlaceBesideMain(QWidget& window, const QString& key) {
   const QByteArray stored = settings_ && !key.isEmpty()
                                 ? settings_->value(GeometryKey(key)).toByteArray()
                                 : QByteArray();
-  if (!stored.isEmpty() && window.restoreGeometry(stored) &&
-      widgets::WhollyOnAScreen(frame_of(), AvailableScreens()) && !frame_of().intersects(menu_bar))
-    return;
+  if (RestoreWhollyOnAScreen(window, stored, margins, menu_bar)) return;
   if (!main_) return;
 
   const QScreen* screen = main_->screen();

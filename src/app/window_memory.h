@@ -4,11 +4,14 @@
 // choices the windows store through Value/SetValue.
 //
 // Contract:
-//  - The main window opens where it was left (maximised if it was); the first time, or when
-//    its place is on no screen any more, centred, or maximised on a screen too small for it.
+//  - The main window opens where it was left (maximised if it was) when that is wholly on a
+//    present screen (its frame, and for a maximised one also its normal geometry); the first
+//    time, or when its stored place is on no screen any more, larger than the screen or
+//    damaged, centred, or maximised on a screen too small for it.
 //  - Every other tracked window opens, the first time it is shown, where it was left if that
-//    is wholly on a screen and clear of the main window's menu bar; otherwise beside the main
-//    window (widgets::BesideWindow). Shown again after hiding, it stays where it was.
+//    is wholly on a screen (by the same rule) and clear of the main window's menu bar;
+//    otherwise, at its own size, beside the main window (widgets::BesideWindow). Shown again
+//    after hiding, it stays where it was.
 //  - A window the memory was not told of (a confirmation a window opens, not a QDialog, which
 //    centres itself on its parent) opens beside the main window the first time it is shown.
 //  - A window's place is stored when it is hidden or closed and when the memory is told to

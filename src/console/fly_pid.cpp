@@ -12,9 +12,11 @@
 #include <QShowEvent>
 #include <array>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "console/servo_mid_dialog.h"
+#include "format/lenient_number.h"
 #include "link/commands.h"
 #include "link/frame_types.h"
 #include "platform/serial_port.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr float kLoadChannelValue = 1500.0f;
 const char* const kLoopNames[FlyPID::kLoops] = {"横滚PID", "俯仰PID", "航向PID", "高度PID",
                                                 "角度平衡PID"};
+const char* const kBoxNames[3] = {"Pk", "Ik", "Dk"};
 
 using widgets::Decimal;
 using widgets::Fixed;
@@ -118,15 +121,23 @@ void FlyPID::Send_seePID(std::uint8_t n) {
 
 bool FlyPID::Send_writePID(std::uint8_t loop) {
   if (loop < 1 || loop > kLoops || !station_.sender.PortOpenForCommand()) return false;
-  const auto p = GainToWrite(loop, 0);
-  const auto i = GainToWrite(loop, 1);
-  const auto d = GainToWrite(loop, 2);
-  if (!p || !i || !d) {
-    // An infinite gain would reach the flight controller as a real command; refuse the loop.
-    station_.log.Post(LoopName(loop) + QStringLiteral(" 参数超出范围,未发送"));
-    return false;
+  std::array<float, 3> gains{};
+  for (int box = 0; box < 3; ++box) {
+    const CheckedGain gain = CheckGain(loop, box);
+    // A box read as 0 or an infinite gain would reach the flight controller as a real
+    // command: the loop is refused whole.
+    if (gain.problem == GainProblem::kNotANumber) {
+      station_.log.Post(QStringLiteral("%1 的 %2 “%3” 不是数字，未发送")
+                            .arg(LoopName(loop), BoxName(box), Box(loop, box)->text()));
+      return false;
+    }
+    if (gain.problem == GainProblem::kOutOfRange) {
+      station_.log.Post(LoopName(loop) + QStringLiteral(" 参数超出范围,未发送"));
+      return false;
+    }
+    gains[static_cast<std::size_t>(box)] = gain.value;
   }
-  return station_.sender.Send(link::WritePidCommand(loop, *p, *i, *d));
+  return station_.sender.Send(link::WritePidCommand(loop, gains[0], gains[1], gains[2]));
 }
 
 QLineEdit* FlyPID::Box(int loop, int box) const {
@@ -134,15 +145,24 @@ QLineEdit* FlyPID::Box(int loop, int box) const {
   return std::array{c.p, c.i, c.d}[static_cast<std::size_t>(box)];
 }
 
-std::optional<float> FlyPID::GainToWrite(int loop, int box) const {
+QString FlyPID::BoxName(int box) {
+  return QLatin1String(kBoxNames[box]);
+}
+
+FlyPID::CheckedGain FlyPID::CheckGain(int loop, int box) const {
   const BoxGain& exact =
       box_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)];
   const QString text = Box(loop, box)->text();
   if (exact.exact && text == exact.shown) {
-    if (!std::isfinite(exact.value)) return std::nullopt;
-    return exact.value;
+    if (!std::isfinite(exact.value)) return {0, GainProblem::kOutOfRange};
+    return {exact.value, GainProblem::kNone};
   }
-  return link::PidGainFromText(text.toStdString());
+  // Parsed leniently, "o.5" or an empty box would be a gain of 0.
+  const std::string typed = text.toStdString();
+  if (!format::IsNumber(typed)) return {0, GainProblem::kNotANumber};
+  const std::optional<float> value = link::PidGainFromText(typed);
+  if (!value) return {0, GainProblem::kOutOfRange};
+  return {*value, GainProblem::kNone};
 }
 
 // ---- Decoded frames

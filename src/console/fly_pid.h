@@ -18,8 +18,9 @@
 //    the same one again) or confirms an exactly typed loop name with Enter; typing alone
 //    sends nothing.
 //  - A loop's "写入" button stays disabled until that loop's gains have been read back.
-//  - A gain box whose text is not a finite single-precision number blocks the write of its
-//    loop: nothing is sent and the log says which loop was refused.
+//  - A gain box whose text is not a number (an empty box, "o.5", "1.5abc") or not a finite
+//    single-precision one blocks the write of its loop: nothing is sent and the log says
+//    which loop was refused, and for a text that is not a number which box holds it.
 //  - The boxes show gains read back with three decimals, but a box the user has not edited
 //    since the read (still showing the text the read put there) writes the exact value read,
 //    so writing a loop back unchanged never rounds a small gain away. An edited box writes
@@ -37,7 +38,8 @@
 //    loops were written and why the others were not (unchanged, never read, refused).
 //  - "保存参数…" writes the five loops' gains (the exact ones behind unedited boxes, else the
 //    box's number; a box that is not a number refuses the save) with the date, the port and
-//    its line and a note into a gain-set file (tuning/gain_set.h). "载入参数…" fills the boxes
+//    its line and a note into a gain-set file (tuning/gain_set.h); a note holding control
+//    characters other than tab refuses the save, nothing written. "载入参数…" fills the boxes
 //    from such a file and sends nothing; a box whose gain differs from the loop's last read
 //    (or whose loop was never read) gets a light yellow background until it equals the read
 //    gain again or the loop is read. Both log their outcome; a refused file with its reason.
@@ -253,8 +255,18 @@ class FlyPID : public QWidget {
   void ConnectTuning();
   const LoopControls& Loop(int loop) const { return loops_[loop - 1]; }
   QLineEdit* Box(int loop, int box) const;
-  // The gain box 0 (P), 1 (I) or 2 (D) of `loop` would write; empty when it cannot be sent.
-  std::optional<float> GainToWrite(int loop, int box) const;
+  // What box 0 (P), 1 (I) or 2 (D) of `loop` holds for the board: the exact gain behind a box
+  // not edited since a read or load, else the typed text, which must be a number (blanks
+  // around it allowed) within single precision. The write, "全部写入" and "保存参数…" all go
+  // by this one check.
+  enum class GainProblem { kNone, kNotANumber, kOutOfRange };
+  struct CheckedGain {
+    float value = 0;
+    GainProblem problem = GainProblem::kNone;
+  };
+  CheckedGain CheckGain(int loop, int box) const;
+  // "Pk", "Ik", "Dk" for boxes 0..2, as the log names them.
+  static QString BoxName(int box);
   // Whether the box still shows the exact gain the loop's last read put there.
   bool BoxAsRead(int loop, int box) const;
   // Colours the box as differing from the board's gains, or not.

@@ -12,13 +12,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 
 #include "console/fly_pid.h"
-#include "format/lenient_number.h"
-#include "link/commands.h"
 #include "platform/file_chooser.h"
 #include "platform/serial_port.h"
 #include "settings/program_places.h"
@@ -31,7 +28,6 @@ namespace {
 
 // The background of a gain box that differs from what the board last reported.
 const QColor kDiffersFromBoard(255, 240, 160);
-const char* const kBoxNames[3] = {"Pk", "Ik", "Dk"};
 const QString kGainSetFilter = QStringLiteral("PID 参数 (*.ini);;所有文件 (*)");
 
 using widgets::Fixed;
@@ -160,8 +156,10 @@ void FlyPID::GainEdited(int loop, int box) {
   box_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)].exact = false;
   if (!gain_marked(loop, box)) return;
   const auto& read = read_gains_[static_cast<std::size_t>(loop - 1)];
-  const auto typed = link::PidGainFromText(Box(loop, box)->text().toStdString());
-  if (read && typed && *typed == (*read)[static_cast<std::size_t>(box)]) MarkGain(loop, box, false);
+  const CheckedGain typed = CheckGain(loop, box);
+  if (read && typed.problem == GainProblem::kNone &&
+      typed.value == (*read)[static_cast<std::size_t>(box)])
+    MarkGain(loop, box, false);
 }
 
 // ---- Gain-set files
@@ -172,21 +170,13 @@ void FlyPID::Command15_Click() {
   for (int loop = 1; loop <= kLoops; ++loop) {
     std::array<float, 3> gains{};
     for (int box = 0; box < 3; ++box) {
-      const BoxGain& exact =
-          box_gains_[static_cast<std::size_t>(loop - 1)][static_cast<std::size_t>(box)];
-      const QString text = Box(loop, box)->text();
-      std::optional<float> value;
-      if (exact.exact && text == exact.shown) {
-        if (std::isfinite(exact.value)) value = exact.value;
-      } else if (format::IsNumber(text.toStdString())) {
-        value = link::PidGainFromText(text.toStdString());
-      }
-      if (!value) {
+      const CheckedGain gain = CheckGain(loop, box);
+      if (gain.problem != GainProblem::kNone) {
         station_.log.Post(QStringLiteral("保存参数失败: %1 的 %2 “%3” 不是可保存的数")
-                              .arg(LoopName(loop), QLatin1String(kBoxNames[box]), text));
+                              .arg(LoopName(loop), BoxName(box), Box(loop, box)->text()));
         return;
       }
-      gains[static_cast<std::size_t>(box)] = *value;
+      gains[static_cast<std::size_t>(box)] = gain.value;
     }
     set.loops[static_cast<std::size_t>(loop - 1)] = {gains[0], gains[1], gains[2]};
     if (!read_gains_[static_cast<std::size_t>(loop - 1)]) unread << LoopName(loop);
@@ -208,8 +198,14 @@ void FlyPID::Command15_Click() {
     if (ok) note = text;
   }
   if (!note) return;
-  set.date =
-      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+  if (!tuning::IsValidNote(note->toStdString())) {
+    station_.log.Post(
+        QStringLiteral("保存参数失败: 备注中有控制字符（换行等，只可有制表符），未保存"));
+    return;
+  }
+  set.date = QDateTime::currentDateTime()
+                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                 .toStdString();
   set.port = station_.port.port().DisplayName() + " " + station_.port.LineInUse().Text();
   set.note = note->toStdString();
   const QString shown = QDir::toNativeSeparators(path);

@@ -9,6 +9,9 @@
 #include "link/frame_types.h"
 #include "main/link_status_bar.h"
 #include "main/osc.h"
+#include "views/attitude_indicator_view.h"
+#include "widgets/compass.h"
+#include "widgets/label_instrument.h"
 #include "widgets/readout_label.h"
 
 namespace tarvel::main_window {
@@ -29,6 +32,7 @@ void OSC::BuildStatusBar() {
   // The attitude frame: angles, barometer texts, solution rate, the newest roll and pitch.
   stale_groups_[0].Add(
       {Label19, Label20, Label21, Label3, Label16, Label17, Label18, Label24, Label5, Label6});
+  stale_groups_[0].Add({iLabelX1, Piczitai, iCompassX1});  // temperature, horizon, heading
   // The sensor frame: raw counts, and the same scaled to g and dps.
   stale_groups_[1].Add({Label7, Label8, Label9, Label10, Label11, Label12, Label13, Label14,
                         Label15, Label29, Label30, Label31, Label32, Label33, Label34});

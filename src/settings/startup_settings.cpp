@@ -1,6 +1,5 @@
 #include "settings/startup_settings.h"
 
-#include <cmath>
 #include <optional>
 
 #include "format/lenient_number.h"
@@ -25,7 +24,7 @@ std::optional<double> Resolution(std::string_view text) {
 }  // namespace
 
 bool IsUsableResolution(double value) {
-  return std::isfinite(value) && value > 0;
+  return value >= kMinResolution && value <= kMaxResolution;
 }
 
 StartupSettings ResolveStartupSettings(

@@ -4,7 +4,7 @@
 // "Port" with "Settings" and "GYRO_Resolution" with "ACC_Resolution". A pair with a missing or
 // empty key takes its defaults; so does a pair holding a value the station cannot use (a port
 // that is neither 1..16, a device path nor SIM; line settings the port refuses; a resolution
-// that is not a positive number), and then one message per ignored key says so.
+// outside kMinResolution..kMaxResolution), and then one message per ignored key says so.
 
 #include <functional>
 #include <string>
@@ -29,12 +29,22 @@ struct StartupSettings {
   std::vector<std::string> ignored;
 };
 
-// Whether `value` can be a sensor resolution: the read-outs divide the raw counts by it, so it
-// must be finite and greater than 0. The start-up reading and "可视化配置" both go by this.
+// The resolutions the station takes, both ends included. The read-outs show a raw count (16
+// bits, at most 32768 either way) divided by the resolution with three decimals. At 0.001 the
+// largest read-out is 32768000.000, twelve characters, still readable in its label; below it
+// the text grows by a digit per decade, to hundreds of digits or "inf" near the bottom of the
+// double range. At 1,000,000 a full-scale count still reads 0.033; far above it every read-out
+// would be 0.000 whatever the sensor does. Real parts lie well inside: gyroscopes 16.4 to 131
+// LSB/dps, accelerometers 2048 to 16384 LSB/g.
+inline constexpr double kMinResolution = 0.001;
+inline constexpr double kMaxResolution = 1'000'000.0;
+
+// Whether `value` can be a sensor resolution: within kMinResolution..kMaxResolution (NaN is
+// not). The start-up reading and "可视化配置" both go by this.
 bool IsUsableResolution(double value);
 // What the resolution window says when it refuses a value by that rule (UTF-8).
 inline constexpr std::string_view kResolutionRangeMessage =
-    "分辨率必须是大于0的数字（不能超出数值范围），请重新输入。";
+    "分辨率必须是 0.001 到 1000000 之间的数字，请重新输入。";
 
 // Reads the four keys through `read_value` (key -> stored text, "" when missing), in the order
 // "Settings", "Port", "GYRO_Resolution", "ACC_Resolution".

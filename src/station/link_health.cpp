@@ -40,10 +40,15 @@ double Percentile99(std::vector<double>& v) {
   return *at;
 }
 
-// The staleness rule: quiet for longer than three median periods (a period must be known) and
-// than 100 ms.
+// How long a TYPE without a usable period (one frame so far, or frames that all came in one
+// delivery) may be quiet: one GPS frame and then silence must not look current for ever.
+constexpr double kStaleWithoutPeriodNs = 1e9;
+
+// The staleness rule: quiet for longer than three median periods and than 100 ms, or, while
+// no period above 0 is known, for longer than a second.
 bool Stale(double since_last, double period) {
-  return period > 0 && since_last > kStalePeriods * period && since_last > kMinStaleNs;
+  if (!(period > 0)) return since_last > kStaleWithoutPeriodNs;
+  return since_last > kStalePeriods * period && since_last > kMinStaleNs;
 }
 
 }  // namespace
@@ -198,7 +203,10 @@ TypeHealth LinkHealth::TypeFigures(std::uint8_t type, const PerType& t, Nanos no
   h.since_last_s = Seconds(static_cast<double>(since_last));
 
   const IntervalRange range = PeriodIntervals(a, now);
-  if (range.first >= range.end) return h;
+  if (range.first >= range.end) {
+    h.stale = Stale(static_cast<double>(since_last), 0);
+    return h;
+  }
   std::vector<double> intervals;
   intervals.reserve(range.end - range.first);
   Intervals(a, range, intervals);

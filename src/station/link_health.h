@@ -13,8 +13,9 @@
 //    (median over the last 10 s) and its jitter (the absolute deviation of each interval from
 //    that median: median and 99th percentile); the time since the TYPE was last seen, stale
 //    when longer than three median periods and than 100 ms (shorter pauses are how drivers
-//    deliver a fast stream). A TYPE that stopped has both rates at 0 within
-//    10 s.
+//    deliver a fast stream), or, for a TYPE with too few frames for a period (one so far, or
+//    all in one delivery: a median of 0), when longer than 1 s. A TYPE that stopped has both
+//    rates at 0 within 10 s.
 //  - Each good frame also tells whether it ends a quiet spell of its TYPE: whether the TYPE
 //    was stale just before the frame came, by the same rule as a snapshot, with the median
 //    period as worked out at most a second before (at the latest when a gap that long comes,
@@ -51,7 +52,8 @@ struct TypeHealth {
   double jitter_median_s = 0;  // median |interval - period_median_s| (last 10 s)
   double jitter_p99_s = 0;     // 99th percentile of the same
   double since_last_s = 0;     // seconds since the last frame of this TYPE
-  bool stale = false;  // since_last_s > 3 * period_median_s and > 0.1 s (needs a period)
+  // since_last_s > 3 * period_median_s and > 0.1 s; without a period (0), since_last_s > 1 s
+  bool stale = false;
 };
 
 struct LinkHealthSnapshot {

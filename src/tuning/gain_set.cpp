@@ -101,7 +101,41 @@ int IndexOf(const Array& names, std::string_view name) {
   return -1;
 }
 
+// The length of the control character (other than tab) `text` starts with: 1 for C0 and DEL,
+// 2 for C1 in UTF-8 (C2 80..C2 9F), else 0.
+std::size_t ControlAt(std::string_view text) {
+  const auto c = static_cast<unsigned char>(text[0]);
+  if ((c < 0x20 && c != '\t') || c == 0x7F) return 1;
+  if (c == 0xC2 && text.size() > 1) {
+    const auto next = static_cast<unsigned char>(text[1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool IsValidNote(std::string_view text) {
+  for (std::size_t k = 0; k < text.size(); ++k)
+    if (ControlAt(text.substr(k)) != 0) return false;
+  return true;
+}
+
+std::string ValidNote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t k = 0; k < text.size();) {
+    const std::size_t control = ControlAt(text.substr(k));
+    if (control == 0) {
+      out += text[k++];
+      continue;
+    }
+    if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;  // one break
+    if (text[k] == '\n' || text[k] == '\r') out += ' ';
+    k += control;
+  }
+  return out;
+}
 
 std::string GainSetText(const GainSet& set) {
   std::string out = "# tarvel-station PID 参数\n[gain-set]\nformat = tarvel-gains\nversion = ";
@@ -204,7 +238,7 @@ std::optional<GainSet> ParseGainSet(std::string_view text, std::string* problem)
       if (!unescaped)
         return fail(where + std::string(key) +
                     " 中有无效的转义（\\ 后只能是 \\、n、r、t 或 x 加两位十六进制数）");
-      (key == "date" ? set.date : key == "port" ? set.port : set.note) = *unescaped;
+      (key == "date" ? set.date : key == "port" ? set.port : set.note) = ValidNote(*unescaped);
       continue;
     }
 
@@ -261,9 +295,15 @@ std::optional<GainSet> ReadGainSet(const std::filesystem::path& path, std::strin
 }
 
 bool WriteGainSet(const std::filesystem::path& path, const GainSet& set, std::string* problem) {
+  const auto fail = [&](const std::string& why) {
+    if (problem) *problem = "写入失败：" + why;
+    return false;
+  };
+  if (!IsValidNote(set.note)) return fail("备注中有控制字符（只可有制表符）");
+  if (!IsValidNote(set.date) || !IsValidNote(set.port)) return fail("日期或端口中有控制字符");
   const fileio::SaveResult saved = fileio::SaveWholeFile(path, GainSetText(set));
-  if (!saved.ok() && problem) *problem = "写入失败：" + saved.reason();
-  return saved.ok();
+  if (!saved.ok()) return fail(saved.reason());
+  return true;
 }
 
 }  // namespace tarvel::tuning

@@ -6,8 +6,12 @@
 //  - Gains are f32, as the board reports them and its write command carries them. Every
 //    finite f32 (negative zero and subnormals included) is written in its shortest text that
 //    reads back to the same bits, so a set read back is bit for bit the set written.
-//  - `date`, `port` and `note` are any UTF-8 text (line breaks and control characters too);
-//    the file escapes what its lines need. The library gives them no meaning.
+//  - `date`, `port` and `note` are UTF-8 text without control characters other than tab
+//    (IsValidNote); the file escapes what its lines need. The library gives them no meaning.
+//    They end up in the message log, where a NUL cuts what is copied and the others garble the
+//    line, so WriteGainSet refuses a set whose texts hold them, and reading drops them (a line
+//    break becomes a space): a file written by hand, or by an older station, with "\n" or
+//    "\x00" in its note still gives its gains.
 //  - ReadGainSet / ParseGainSet refuse a file that is not a gain set (header, version), lacks
 //    a loop or one of its three values, holds a value that is not a number, not finite or out
 //    of f32's range, a key twice or a key or section this version does not know, a bad escape,
@@ -40,6 +44,13 @@ struct GainSet {
 
 inline constexpr std::size_t kMaxGainSetBytes = 64 * 1024;
 inline constexpr int kGainSetVersion = 1;
+
+// Whether `text` may be a gain set's note, date or port: no control characters other than
+// tab (U+0000..U+001F, U+007F, U+0080..U+009F).
+bool IsValidNote(std::string_view text);
+// `text` made valid: each line break (LF, CR or CR LF) becomes a space, so the words on either
+// side stay apart, and the other control characters but tab are dropped.
+std::string ValidNote(std::string_view text);
 
 // The file's text.
 std::string GainSetText(const GainSet& set);

@@ -22,6 +22,26 @@ long Tenths(double heading) {
 
 const QColor kLubber{255, 150, 20};
 const QColor kNorth{230, 40, 40};
+// Stale: the lubber line and the aircraft in greys, the card at this opacity over the face.
+const QColor kStaleMark = style::kStaleFaceText;
+const QColor kStaleOutline{50, 50, 50};
+constexpr qreal kStaleCardOpacity = 0.5;
+
+// `image` (premultiplied ARGB) with each pixel's colour replaced by its luma; alpha is kept, so
+// the card's transparent rim stays transparent.
+QImage WithoutColour(const QImage& image) {
+  QImage grey = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < grey.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const QRgb p = line[x];
+      // Premultiplied channels never exceed alpha, nor does their weighted mean.
+      const int luma = (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114) / 1000;
+      line[x] = qRgba(luma, luma, luma, qAlpha(p));
+    }
+  }
+  return grey;
+}
 
 }  // namespace
 
@@ -46,6 +66,12 @@ void Compass::SetHeading(double degrees) {
   const long before = Tenths(heading_);
   heading_ = heading;
   if (Tenths(heading_) != before) update();
+}
+
+void Compass::SetStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  update();
 }
 
 void Compass::changeEvent(QEvent* event) {
@@ -139,7 +165,10 @@ void Compass::paintEvent(QPaintEvent* event) {
     card_painter.translate(card_px / 2.0, card_px / 2.0);
     DrawCard(card_painter, card);
     card_image_radius_ = card;
+    grey_card_ = QImage();
   }
+  if (stale_ && grey_card_.isNull()) grey_card_ = WithoutColour(card_image_);
+  const QImage& card_drawn = stale_ ? grey_card_ : card_image_;
   // The card's drawing is round, so turning it never leaves this square.
   const QRect card_area = QRectF(centre - QPointF(card_px, card_px) / 2, QSizeF(card_px, card_px))
                               .toAlignedRect()
@@ -152,13 +181,15 @@ void Compass::paintEvent(QPaintEvent* event) {
     // turned square's outline would only multiply the spans to fill.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPointF(-card_px / 2.0, -card_px / 2.0), card_image_);
+    if (stale_) painter.setOpacity(kStaleCardOpacity);
+    painter.drawImage(QPointF(-card_px / 2.0, -card_px / 2.0), card_drawn);
   });
   painter.translate(centre);
 
   // Lubber line: fixed at the top, in the ring outside the card, pointing at the card rim.
-  painter.setPen(QPen(QColor(60, 30, 0), 0.8));
-  painter.setBrush(kLubber);
+  const QColor mark = stale_ ? kStaleMark : kLubber;
+  painter.setPen(QPen(stale_ ? kStaleOutline : QColor(60, 30, 0), 0.8));
+  painter.setBrush(mark);
   const qreal ring = radius - card;
   painter.drawPolygon(QPolygonF({QPointF(0, -card - 0.5), QPointF(-ring * 0.75, -radius + 0.5),
                                  QPointF(ring * 0.75, -radius + 0.5)}));
@@ -185,8 +216,8 @@ void Compass::paintEvent(QPaintEvent* event) {
   plane.lineTo(-s * 0.10, -s * 0.15);
   plane.lineTo(-s * 0.10, -s * 0.55);
   plane.closeSubpath();
-  painter.setPen(QPen(QColor(40, 20, 0), 1.0));
-  painter.setBrush(kLubber);
+  painter.setPen(QPen(stale_ ? kStaleOutline : QColor(40, 20, 0), 1.0));
+  painter.setBrush(mark);
   painter.drawPath(plane);
 }
 

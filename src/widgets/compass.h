@@ -10,16 +10,21 @@
 // Any finite heading is accepted and normalised to [0, 360); NaN and infinities are ignored and
 // the card keeps the last heading. Repaints happen only when the heading moves by a tenth of a
 // degree or more, finer changes are stored without scheduling a repaint.
+//
+// Stale (SetStale: the frames that feed it have stopped) it is drawn faded and without colour,
+// the card dimmed into the face and the north mark, lubber line and aircraft in greys, so the
+// last heading can still be read but is not taken for a live one.
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+#include "widgets/greyable.h"
 #include "widgets/paint_cache.h"
 
 namespace tarvel::widgets {
 
-class Compass : public QWidget {
+class Compass : public QWidget, public Greyable {
   Q_OBJECT
 
  public:
@@ -27,6 +32,9 @@ class Compass : public QWidget {
 
   double Heading() const { return heading_; }
   void SetHeading(double degrees);
+
+  void SetStale(bool stale) override;
+  bool stale() const { return stale_; }
 
   // `degrees` folded into [0, 360); NaN for NaN and infinities.
   static double NormalizeHeading(double degrees);
@@ -49,6 +57,8 @@ class Compass : public QWidget {
   double heading_ = 0.0;
   QImage card_image_;  // the card at the current size, drawn once and turned when painted
   qreal card_image_radius_ = 0;
+  QImage grey_card_;  // the same without colour, made when first drawn stale
+  bool stale_ = false;
   PaintCache bezel_;  // the bezel at the current size
 };
 

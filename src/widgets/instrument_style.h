@@ -16,6 +16,9 @@ namespace tarvel::widgets::style {
 // Face of every instrument, and the light text and marks drawn on it.
 inline constexpr QColor kFace{16, 19, 23};
 inline constexpr QColor kFaceText{222, 226, 230};
+// Text and marks on a face whose read-out is stale: a dim grey, as greyed text is on a light
+// window (a disabled label's light grey would look brighter than the live colours here).
+inline constexpr QColor kStaleFaceText{120, 124, 128};
 
 // The dim colour of an unlit lamp or segment of the given lit colour: same hue, about a fifth
 // of its brightness, so an unlit red lamp still reads as "red, off" and not as black.

@@ -33,6 +33,12 @@ void LabelInstrument::SetTextColor(const QColor& color) {
   update();
 }
 
+void LabelInstrument::SetStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  update();
+}
+
 QSize LabelInstrument::sizeHint() const {
   const QFontMetrics metrics(font());
   const int text =
@@ -58,7 +64,7 @@ void LabelInstrument::paintEvent(QPaintEvent* event) {
 
   const QRectF area = face.adjusted(kTextMargin, 0, -kTextMargin, 0);
   painter.setFont(style::FitFont(font(), caption_, area.size()));
-  painter.setPen(text_color_);
+  painter.setPen(stale_ ? style::kStaleFaceText : text_color_);
   painter.drawText(area, Qt::AlignCenter, caption_);
 }
 

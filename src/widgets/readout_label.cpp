@@ -39,22 +39,26 @@ QFont ReadoutLabel::DrawnFont() const {
 
 void StaleReadouts::Add(std::initializer_list<QLabel*> labels) {
   for (QLabel* l : labels)
-    if (auto* r = qobject_cast<ReadoutLabel*>(l)) labels_.push_back(r);
+    if (auto* r = qobject_cast<ReadoutLabel*>(l)) readouts_.push_back(r);
+}
+
+void StaleReadouts::Add(std::initializer_list<Greyable*> readouts) {
+  readouts_.insert(readouts_.end(), readouts.begin(), readouts.end());
 }
 
 void StaleReadouts::Judge(bool stale, std::uint64_t frames) {
   if (!stale || frames == greyed_at_) return;
   greyed_at_ = frames;
   stale_ = true;
-  for (ReadoutLabel* l : labels_)
-    l->SetStale(true);
+  for (Greyable* r : readouts_)
+    r->SetStale(true);
 }
 
 void StaleReadouts::MarkFresh() {
   if (!stale_) return;
   stale_ = false;
-  for (ReadoutLabel* l : labels_)
-    l->SetStale(false);
+  for (Greyable* r : readouts_)
+    r->SetStale(false);
 }
 
 void ReadoutLabel::paintEvent(QPaintEvent* event) {

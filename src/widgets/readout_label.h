@@ -14,11 +14,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "widgets/greyable.h"
 #include "widgets/paint_cache.h"
 
 namespace tarvel::widgets {
 
-class ReadoutLabel : public QLabel {
+class ReadoutLabel : public QLabel, public Greyable {
   Q_OBJECT
 
  public:
@@ -28,7 +29,7 @@ class ReadoutLabel : public QLabel {
   // The font the text is drawn in: the label's own, or a smaller one where it would not fit.
   QFont DrawnFont() const;
 
-  void SetStale(bool stale);
+  void SetStale(bool stale) override;
   bool stale() const { return stale_; }
 
  protected:
@@ -45,6 +46,9 @@ class StaleReadouts {
  public:
   // Labels that are not ReadoutLabels are left out.
   void Add(std::initializer_list<QLabel*> labels);
+  // Instruments and views that show the same frames (the thermometer label, the horizon, the
+  // compass).
+  void Add(std::initializer_list<Greyable*> readouts);
   // The judgement of the once-a-second tick: whether the link's health calls the TYPE stale,
   // and the TYPE's frame count. One quiet spell greys once, so a value shown over it later
   // without a frame (a played row) stays as drawn.
@@ -55,7 +59,7 @@ class StaleReadouts {
   bool stale() const { return stale_; }
 
  private:
-  std::vector<ReadoutLabel*> labels_;
+  std::vector<Greyable*> readouts_;
   bool stale_ = false;
   std::uint64_t greyed_at_ = 0;
 };

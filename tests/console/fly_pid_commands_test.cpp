@@ -174,16 +174,19 @@ TEST_F(FlyPidTest, WriteSendsTheGainsReadBackIntoTheBoxes) {
   EXPECT_TRUE(log_.isEmpty());
 }
 
-TEST_F(FlyPidTest, WriteReadsTheBoxesLeniently) {
+// Blanks around a typed gain are no part of it; anything else that is not a number refuses the
+// loop (fly_pid_tuning_test.cpp).
+TEST_F(FlyPidTest, WriteTakesTypedNumbersWithBlanksAroundThem) {
   OpenAndLoad();
   w().Decode_PID({2, 0, 0, 0});
-  w().Text6->setText("1.5abc");
-  w().Text5->setText("");
-  w().Text4->setText(" -2e-1x");
+  w().Text6->setText(" 1.5");
+  w().Text5->setText("0\t");
+  w().Text4->setText(" -2e-1 ");
   w().Command3->click();
   ASSERT_EQ(port_.written.size(), 1u);
   const auto expected = link::WritePidCommand(2, 1.5f, 0.0f, -0.2f);
   EXPECT_EQ(port_.written[0], Bytes(expected.begin(), expected.end()));
+  EXPECT_TRUE(log_.isEmpty());
 }
 
 TEST_F(FlyPidTest, UneditedBoxesWriteTheExactGainsReadEditedOnesWhatTheyShow) {
@@ -208,7 +211,7 @@ TEST_F(FlyPidTest, GainOutsideSinglePrecisionIsRefusedAndLogged) {
   for (QLineEdit* box : {w().Text13, w().Text14, w().Text15}) {
     box->setText("1e39");
     w().Command11->click();
-    box->setText("-1e39x");
+    box->setText("-1e39");
     w().Command11->click();
     box->setText("0.5");
   }

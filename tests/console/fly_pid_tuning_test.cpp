@@ -81,6 +81,50 @@ TEST_F(FlyPidTest, WriteAllWritesOnlyTheLoopsChangedSinceTheirRead) {
                               "高度PID、角度平衡PID 未读取过，未写入"});
 }
 
+// Read leniently, "o.5", an empty box or "1.5abc" would go to the flying controller as a gain
+// of 0 or 1.5: a box that is no number, or none within single precision, refuses its loop in
+// the loop's own write and in "全部写入", and refuses the save.
+TEST_F(FlyPidTest, ABoxThatHoldsNoUsableGainIsNeverSent) {
+  struct Case {
+    const char* text;
+    const char* refusal;  // the write's log line
+  };
+  const Case cases[] = {
+      {"o.5", "横滚PID 的 Pk “o.5” 不是数字，未发送"},
+      {"", "横滚PID 的 Pk “” 不是数字，未发送"},
+      {"abc", "横滚PID 的 Pk “abc” 不是数字，未发送"},
+      {"1.5abc", "横滚PID 的 Pk “1.5abc” 不是数字，未发送"},
+      {"1e999", "横滚PID 参数超出范围,未发送"},
+  };
+  OpenAndLoad();
+  const auto pitch = link::WritePidCommand(2, 2.0f, 0.02f, 0.3f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    w().Decode_PID({1, 1.5f, 0.02f, 0.3f});
+    w().Decode_PID({2, 1.5f, 0.02f, 0.3f});
+    w().Text1->clear();
+    QTest::keyClicks(w().Text1, c.text);
+    port_.written.clear();
+    log_.clear();
+    w().Command2->click();
+    EXPECT_TRUE(port_.written.empty());
+    EXPECT_EQ(log_, QStringList{c.refusal});
+
+    w().Text6->setText("2");  // pitch P: written by "全部写入" beside the refused roll
+    log_.clear();
+    w().Command14->click();
+    EXPECT_EQ(port_.written, std::vector<Bytes>{Bytes(pitch.begin(), pitch.end())});
+    EXPECT_EQ(log_, (QStringList{c.refusal,
+                                 "全部写入: 俯仰PID 已写入; 横滚PID 未发送; "
+                                 "航向PID、高度PID、角度平衡PID 未读取过，未写入"}));
+
+    w().Command15->click();
+    EXPECT_EQ(log_.last(), QStringLiteral("保存参数失败: 横滚PID 的 Pk “%1” 不是可保存的数")
+                               .arg(QString::fromUtf8(c.text)));
+    EXPECT_TRUE(files_.asked.empty());
+  }
+}
+
 TEST_F(FlyPidTest, GainSetRoundTripIsExactSendsNothingOnLoadAndColoursWhatDiffers) {
   test_support::ScratchDir dir("console_gains_");
   const QString file = QString::fromStdU16String((dir.path() / "gains.ini").u16string());
@@ -135,6 +179,39 @@ TEST_F(FlyPidTest, RefusedGainSetsAreLoggedWithTheirReason) {
   w().Command15->click();
   EXPECT_EQ(log_.last(), "保存参数失败: 角度平衡PID 的 Ik “abc” 不是可保存的数");
   EXPECT_TRUE(files_.asked.empty());  // refused before any dialog
+}
+
+// A note with a NUL or a line break is refused when saved and never reaches the log from a
+// file: a NUL there cuts what is copied from the log.
+TEST_F(FlyPidTest, NotesWithControlCharactersAreRefusedOnSaveAndDroppedOnLoad) {
+  struct Case {
+    QString note;
+    QString shown;  // in the load's log line
+  };
+  const Case cases[] = {{QString::fromUtf8("试飞\0风大", 13), "试飞风大"},
+                        {"第一次试飞\n风大", "第一次试飞 风大"},
+                        {"\x1B[2J清屏", "[2J清屏"}};
+  test_support::ScratchDir dir("console_gains_");
+  const QString file = QString::fromStdU16String((dir.path() / "gains.ini").u16string());
+  OpenAndLoad();
+  for (int loop = 1; loop <= 5; ++loop)
+    w().Decode_PID({loop, 1, 1, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
+    w().ask_note = [&](const QString&, const QString&) { return std::optional<QString>(c.note); };
+    files_.answers = {file};
+    w().Command15->click();
+    EXPECT_EQ(log_.last(), "保存参数失败: 备注中有控制字符（换行等，只可有制表符），未保存");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "gains.ini"));
+
+    // The same note in a file written by hand.
+    tuning::GainSet set;
+    set.note = c.note.toStdString();
+    std::ofstream(dir.path() / "gains.ini", std::ios::binary) << tuning::GainSetText(set);
+    w().LoadGainSet(file);
+    EXPECT_TRUE(log_.last().endsWith(" 备注: " + c.shown)) << log_.last().toStdString();
+    std::filesystem::remove(dir.path() / "gains.ini");
+  }
 }
 
 TEST_F(FlyPidTest, StepInTheTrackingSamplesShowsItsFiguresAndAMark) {

@@ -20,6 +20,7 @@
 #include "views/attitude_indicator_view.h"
 #include "widgets/compass.h"
 #include "widgets/diamond_led.h"
+#include "widgets/label_instrument.h"
 #include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
 #include "widgets/wave_plot.h"
@@ -210,11 +211,18 @@ TEST_F(OscGapTest, CurvesBreakWhereTheStreamWentQuietOrThePortClosed) {
 // drawn normally again by the refresh that shows its next frame.
 TEST_F(OscGapTest, ReadOutsGreyWhileTheirFramesStopAndRecoverWithTheNextOne) {
   const auto stale = [](QLabel* l) { return static_cast<widgets::ReadoutLabel*>(l)->stale(); };
+  // The attitude frame's instruments grey with its labels: the temperature, horizon, heading.
+  const auto instruments_stale = [&] {
+    return std::vector<bool>{Control<widgets::LabelInstrument>("iLabelX1")->stale(),
+                             Control<views::AttitudeIndicatorView>("Piczitai")->stale(),
+                             Control<widgets::Compass>("iCompassX1")->stale()};
+  };
   station().port_control.Open();
   for (int i = 0; i < 20; ++i)
     FramesAfter(20);
   HealthTick();
   EXPECT_FALSE(stale(Control<QLabel>("Label19")) || stale(Control<QLabel>("Label7")));
+  EXPECT_EQ(instruments_stale(), std::vector<bool>(3, false));
   for (int i = 0; i < 6; ++i) {  // the attitude frames stop, the sensor frames go on
     now_ += 20 * station::Nanos{1'000'000};
     DeliverFrame(link::kTypeMotion, Sm16Payload({1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -227,8 +235,10 @@ TEST_F(OscGapTest, ReadOutsGreyWhileTheirFramesStopAndRecoverWithTheNextOne) {
   for (QLabel* l : {Control<QLabel>("Label7"), Control<QLabel>("Label15"),
                     Control<QLabel>("Label29"), Control<QLabel>("Label34")})
     EXPECT_FALSE(stale(l)) << l->text().toStdString();
+  EXPECT_EQ(instruments_stale(), std::vector<bool>(3, true));
   FramesAfter(20);
   EXPECT_FALSE(stale(Control<QLabel>("Label19")) || stale(Control<QLabel>("Label16")));
+  EXPECT_EQ(instruments_stale(), std::vector<bool>(3, false));
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(DataviewSetTest, ShowsItsTexts) {
 }
 
 TEST_F(DataviewSetTest, AcceptsNumbersAndRefusesTheRest) {
-  const char* const kNotUsable = "分辨率必须是大于0的数字（不能超出数值范围），请重新输入。";
+  const char* const kNotUsable = "分辨率必须是 0.001 到 1000000 之间的数字，请重新输入。";
   struct Case {
     const char* gyro;
     const char* acc;
@@ -235,6 +235,11 @@ TEST_F(DataviewSetTest, AcceptsNumbersAndRefusesTheRest) {
       {"65.5", "-1e999", kNotUsable},
       {"0", "8192", kNotUsable},
       {"65.5", " 0.0 ", kNotUsable},
+      {"1e-300", "8192", kNotUsable},  // read-outs of 300 digits
+      {"0.0009", "8192", kNotUsable},
+      {"65.5", "1000001", kNotUsable},
+      {"0.001", "8192", nullptr, 0.001},  // the ends of the range
+      {"1000000", "8192", nullptr, 1e6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.gyro) + " / " + c.acc);

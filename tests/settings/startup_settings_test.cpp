@@ -81,7 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadPair{{{"GYRO_Resolution", "0"}, {"ACC_Resolution", "16384"}}, "GYRO_Resolution"},
         BadPair{{{"GYRO_Resolution", "32.8"}, {"ACC_Resolution", "abc"}}, "ACC_Resolution"},
         BadPair{{{"GYRO_Resolution", "32.8"}, {"ACC_Resolution", "-5"}}, "ACC_Resolution"},
-        BadPair{{{"GYRO_Resolution", "1e999"}, {"ACC_Resolution", "16384"}}, "GYRO_Resolution"}));
+        BadPair{{{"GYRO_Resolution", "1e999"}, {"ACC_Resolution", "16384"}}, "GYRO_Resolution"},
+        // Read-outs of hundreds of digits, "inf", or 0.000 whatever the sensor does.
+        BadPair{{{"GYRO_Resolution", "1e-300"}, {"ACC_Resolution", "16384"}}, "GYRO_Resolution"},
+        BadPair{{{"GYRO_Resolution", "32.8"}, {"ACC_Resolution", "4.9e-324"}}, "ACC_Resolution"},
+        BadPair{{{"GYRO_Resolution", "0.00099"}, {"ACC_Resolution", "16384"}}, "GYRO_Resolution"},
+        BadPair{{{"GYRO_Resolution", "32.8"}, {"ACC_Resolution", "1000001"}}, "ACC_Resolution"},
+        BadPair{{{"GYRO_Resolution", "32.8"}, {"ACC_Resolution", "1e300"}}, "ACC_Resolution"}));
 
 }  // namespace
 }  // namespace tarvel::settings

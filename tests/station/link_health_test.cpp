@@ -126,10 +126,38 @@ TEST(LinkHealthTest, StaleAfterThreeMedianPeriods) {
   // At 1,000 frames a second a pause under 100 ms is how drivers deliver, not a quiet TYPE.
   EXPECT_FALSE(Arrivals({{500, 1}}, 99 * kMs).types[0].stale);
   EXPECT_TRUE(Arrivals({{500, 1}}, 101 * kMs).types[0].stale);
-  // A TYPE seen once has no period and is never called stale.
-  LinkHealth h;
-  h.OnGoodFrame(0x12, 0);
-  EXPECT_FALSE(h.Snapshot(100 * kSecond, {}).types[0].stale);
+}
+
+// One GPS frame and then silence must not look current for ever: a TYPE with too few frames for
+// a period goes stale after a second, in the snapshot and before its next frame alike.
+TEST(LinkHealthTest, ATypeWithoutAPeriodIsStaleAfterOneSecond) {
+  struct Case {
+    const char* what;
+    std::vector<Nanos> arrivals;
+    Nanos quiet;  // after the last arrival
+    bool stale;
+  };
+  const Case cases[] = {
+      {"seen once, quiet 35 s", {0}, 35 * kSecond, true},
+      {"seen once, quiet just over 1 s", {0}, kSecond + 1, true},
+      {"seen once, quiet 1 s", {0}, kSecond, false},
+      {"seen once, quiet 900 ms", {0}, 900 * kMs, false},
+      {"two in one delivery (period 0), quiet 2 s", {0, 0}, 2 * kSecond, true},
+      {"two in one delivery (period 0), quiet 500 ms", {0, 0}, 500 * kMs, false},
+      {"a period of 2 s, quiet 5 s", {0, 2 * kSecond}, 5 * kSecond, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkHealth h;
+    for (Nanos t : c.arrivals)
+      h.OnGoodFrame(0x12, kSecond + t);
+    const Nanos now = kSecond + c.arrivals.back() + c.quiet;
+    const LinkHealthSnapshot s = h.Snapshot(now, {});
+    ASSERT_EQ(s.types.size(), 1u);
+    EXPECT_EQ(s.types[0].stale, c.stale);
+    // The frame that ends the silence starts a new curve where the snapshot greyed.
+    EXPECT_EQ(h.OnGoodFrame(0x12, now), c.stale);
+  }
 }
 
 TEST(LinkHealthTest, TotalsAndTheChecksumShare) {
@@ -260,7 +288,8 @@ TEST(LinkHealthTest, AFrameEndsAQuietSpellWhenItsTypeWasStaleBeforeIt) {
                         Case{"under 100 ms", {{1000, 1}}, 99, false},
                         Case{"the period became shorter", {{100, 300}, {100, 40}}, 130, true},
                         Case{"quiet for longer than the window", {{600, 20}}, 12'000, true},
-                        Case{"no period yet", {{0, 0}}, 5'000, false}}) {
+                        Case{"no period yet, under a second", {{0, 0}}, 999, false},
+                        Case{"no period yet, over a second", {{0, 0}}, 5'000, true}}) {
     SCOPED_TRACE(c.what);
     LinkHealth h;
     Nanos t = kSecond;

@@ -32,7 +32,7 @@ TEST(GainSetTest, WrittenSetReadsBackExactly) {
   }
   set.date = "2026-12-13 17:08:34";
   set.port = "COM3";
-  set.note = " 风大，\\第二次\r\n试飞 #1 [roll] p = 9\t\x01 ";
+  set.note = " 风大，\\第二次\t试飞 #1 [roll] p = 9\\n ";
   test_support::ScratchDir dir("gain_set_");
   const auto path = dir.path() / u8"参数.ini";
   std::string problem;
@@ -50,6 +50,46 @@ TEST(GainSetTest, WrittenSetReadsBackExactly) {
   EXPECT_EQ(back->note, set.note);
   // Nothing but the set is left in the folder.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A note reaches the message log when its set is loaded: a NUL would cut what is copied from
+// the log, other control characters garble it. The writer refuses them; a file that holds them
+// (by hand, or from an older writer, which escaped them) still loads, without them.
+TEST(GainSetTest, NotesHoldNoControlCharactersButTab) {
+  struct Case {
+    const char* name;
+    std::string note;
+    std::string read;  // what a file holding `note` gives back
+  };
+  const Case cases[] = {
+      {"tab and text", "第一次试飞\t风大 é\xC2\xA0x", "第一次试飞\t风大 é\xC2\xA0x"},
+      {"NUL", std::string("试飞\0风大", 13), "试飞风大"},
+      {"line feed", "第一次试飞\n风大", "第一次试飞 风大"},
+      {"CR LF", "line\r\nbreak\rhere", "line break here"},
+      {"escape sequence", "\x1B[31mred\x7F", "[31mred"},
+      {"C1 control (NEL)", "next\xC2\x85line", "nextline"},
+  };
+  test_support::ScratchDir dir("gain_set_");
+  const auto path = dir.path() / "set.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool valid = c.note == c.read;
+    EXPECT_EQ(IsValidNote(c.note), valid);
+    GainSet set;
+    set.note = c.note;
+    std::filesystem::remove(path);
+    std::string problem;
+    EXPECT_EQ(WriteGainSet(path, set, &problem), valid);
+    if (!valid) {
+      EXPECT_EQ(problem, "写入失败：备注中有控制字符（只可有制表符）");
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    std::ofstream(path, std::ios::binary) << GainSetText(set);
+    const auto back = ReadGainSet(path, &problem);
+    ASSERT_TRUE(back) << problem;
+    EXPECT_EQ(back->note, c.read);
+    EXPECT_TRUE(IsValidNote(back->note));
+  }
 }
 
 struct Damaged {

@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 
+#include "views/attitude_indicator.h"
+#include "views/attitude_indicator_view.h"
 #include "widgets/compass.h"
 #include "widgets/diamond_led.h"
 #include "widgets/label_instrument.h"
@@ -191,6 +193,34 @@ const RepaintCase kCases[] = {
      },
      [](QWidget* w) { As<ReadoutLabel>(w).SetStale(false); },
      [](QWidget* w) { As<ReadoutLabel>(w).SetStale(true); }},
+    // The stale flag of the attitude frame's instruments is set once a second: only a change
+    // repaints.
+    {"LabelInstrumentStale",
+     [] {
+       auto* label = new LabelInstrument;
+       label->resize(56, 26);
+       label->SetCaption(QStringLiteral("25.0C"));
+       return label;
+     },
+     [](QWidget* w) { As<LabelInstrument>(w).SetStale(false); },
+     [](QWidget* w) { As<LabelInstrument>(w).SetStale(true); }},
+    {"CompassStale",
+     [] {
+       auto* c = new Compass;
+       c->resize(160, 160);
+       c->SetStale(true);
+       return c;
+     },
+     [](QWidget* w) { As<Compass>(w).SetStale(true); },
+     [](QWidget* w) { As<Compass>(w).SetStale(false); }},
+    {"AttitudeIndicatorViewStale",
+     [] {
+       auto* v = new views::AttitudeIndicatorView;
+       v->SetImage(views::DrawAttitudeIndicator("0", "0"));
+       return v;
+     },
+     [](QWidget* w) { As<views::AttitudeIndicatorView>(w).SetStale(false); },
+     [](QWidget* w) { As<views::AttitudeIndicatorView>(w).SetStale(true); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Widgets, Repaint, ::testing::ValuesIn(kCases),

@@ -45,13 +45,23 @@ void BuildTop(w::Panel* panel) {
   read_out->SetCaption(QStringLiteral("25.0C"));
   auto* heartbeat = Place(new w::RectLed(baro), 118, 70, 40, 14);
   heartbeat->SetActive(true);
+  // The same read-out while its frames have stopped.
+  auto* stale_out = Place(new w::LabelInstrument(baro), 110, 100, 64, 26);
+  stale_out->SetCaption(QStringLiteral("25.0C"));
+  stale_out->SetStale(true);
+  Note(baro, QStringLiteral("过期"), 110, 128, 64);
 
-  // Compass at three headings.
+  // Compass at three headings, the last one stale (its frames have stopped).
   const double headings[] = {0.0, 90.0, 233.5};
   for (int i = 0; i < 3; ++i) {
     auto* compass = Place(new w::Compass(panel), 212 + i * 170, 36, 160, 160);
     compass->SetHeading(headings[i]);
-    Note(panel, QStringLiteral("航向 %1").arg(headings[i]), 212 + i * 170 + 35, 200);
+    compass->SetStale(i == 2);
+    Note(panel,
+         QStringLiteral("航向 %1%2")
+             .arg(headings[i])
+             .arg(i == 2 ? QStringLiteral(" 过期") : QString()),
+         212 + i * 170 + 35, 200);
   }
 
   // Optical-flow cross: four bars growing outwards from the centre.

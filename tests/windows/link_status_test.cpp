@@ -126,11 +126,11 @@ TEST_F(LinkStatusTest, ShowsTheCountsOfTheLinkAndOfEachType) {
   EXPECT_EQ(window_.Label1->text(), "线路设置：115200,n,8,1（每个字符 10 位）");
 
   // Type, frames, 1 s and 10 s rates, period, jitter median and p99, age, stale. GPS stopped
-  // 5 s ago after 25 frames; E0 came once, so it has no period.
+  // 5 s ago after 25 frames; E0 came once, so it has no period, and 7 s of silence is stale.
   const std::map<QString, QStringList> rows = {
       {"0xA1", {"0xA1", "500", "50.0", "50.0", "20.00", "0.00", "0.00", "0.0", ""}},
       {"0xA3", {"0xA3", "25", "0.0", "2.5", "200.00", "0.00", "0.00", "5.0", "是"}},
-      {"0xE0", {"0xE0", "1", "0.0", "0.1", "—", "—", "—", "7.0", ""}},
+      {"0xE0", {"0xE0", "1", "0.0", "0.1", "—", "—", "—", "7.0", "是"}},
   };
   EXPECT_EQ(TypeRows(), rows);
   ASSERT_EQ(window_.Table2->rowCount(), 3);
