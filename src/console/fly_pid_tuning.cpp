@@ -16,9 +16,8 @@
 #include <filesystem>
 
 #include "console/fly_pid.h"
-#include "platform/file_chooser.h"
 #include "platform/serial_port.h"
-#include "settings/program_places.h"
+#include "session/outcome.h"
 #include "tuning/gain_set.h"
 #include "widgets/number_texts.h"
 #include "widgets/wave_plot.h"
@@ -203,24 +202,20 @@ void FlyPID::Command15_Click() {
         QStringLiteral("保存参数失败: 备注中有控制字符（换行等，只可有制表符），未保存"));
     return;
   }
-  set.date = QDateTime::currentDateTime()
-                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                 .toStdString();
+  set.date =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
   set.port = station_.port.port().DisplayName() + " " + station_.port.LineInUse().Text();
   set.note = note->toStdString();
-  const QString shown = QDir::toNativeSeparators(path);
+  const session::Outcome outcome(station_.log);
   std::string problem;
-  if (!tuning::WriteGainSet(std::filesystem::path(path.toStdU16String()), set, &problem)) {
-    station_.log.Post(QStringLiteral("保存参数失败: ") + shown + QStringLiteral(" 原因: ") +
-                      QString::fromStdString(problem));
+  if (!tuning::WriteGainSet(session::PathOf(path), set, &problem)) {
+    outcome.Failed(title, path, problem);
     return;
   }
-  QString line = QStringLiteral("已保存参数: ") + shown;
-  if (!unread.isEmpty()) {
-    line += QStringLiteral("（") + Names(unread) +
-            QStringLiteral(" 未从飞控读取过，保存的是框中的值）");
-  }
-  station_.log.Post(line);
+  outcome.Done(title, path,
+               unread.isEmpty() ? QString()
+                                : QStringLiteral("（") + Names(unread) +
+                                      QStringLiteral(" 未从飞控读取过，保存的是框中的值）"));
 }
 
 void FlyPID::Command16_Click() {
@@ -230,12 +225,11 @@ void FlyPID::Command16_Click() {
 }
 
 void FlyPID::LoadGainSet(const QString& path) {
-  const QString shown_path = QDir::toNativeSeparators(path);
+  const QString shown_path = session::ShownFile(path);
   std::string problem;
-  const auto set = tuning::ReadGainSet(std::filesystem::path(path.toStdU16String()), &problem);
+  const auto set = tuning::ReadGainSet(session::PathOf(path), &problem);
   if (!set) {
-    station_.log.Post(QStringLiteral("载入参数失败: ") + shown_path + QStringLiteral(" 原因: ") +
-                      QString::fromStdString(problem));
+    session::Outcome(station_.log).Failed(QStringLiteral("载入参数"), path, problem);
     return;
   }
   QStringList unread;

@@ -4,10 +4,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QTest>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTest>
 #include <fstream>
 #include <set>
 
@@ -112,7 +112,7 @@ TEST_F(FormsReplayTest, ACaptureReplacesThePortUntilItsBarIsClosed) {
   WriteCapture(file);
   files_.answers << QString::fromStdString(file.string());
   test_support::Control<QAction>(osc(), "raw_replay")->trigger();
-    WaitForLoad();
+  WaitForLoad();
   EXPECT_TRUE(port_.IsOpen());
   EXPECT_TRUE(port_.IsReplay());
   csvlog::PlaybackBar* bar = forms_->find_replay_bar();
@@ -359,7 +359,7 @@ TEST_F(FormsReplayTest, DamagedCapturesAreToldInTheLog) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, 14);
   files_.answers << QString::fromStdString(file.string());
   test_support::Control<QAction>(osc(), "raw_replay")->trigger();
-    WaitForLoad();
+  WaitForLoad();
   EXPECT_FALSE(port_.IsReplay());
   EXPECT_TRUE(LastLog().endsWith(QStringLiteral("原因: 原始数据记录的文件头已损坏")))
       << LastLog().toStdString();

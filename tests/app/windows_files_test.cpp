@@ -6,11 +6,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QTest>
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTest>
 #include <fstream>
 #include <functional>
 
