@@ -33,6 +33,12 @@ CsvSession::CsvSession(csvlog::CsvRecorder& recorder, csvlog::CsvPlayer& player,
   };
 }
 
+// The recorder outlives the session (its last rows are written when it ends): it must not tell
+// a session that is gone.
+CsvSession::~CsvSession() {
+  recorder_.on_write_failure = nullptr;
+}
+
 void CsvSession::Choose() {
   port_.Close();
   emit kindWanted();

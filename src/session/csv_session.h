@@ -36,6 +36,7 @@ class CsvSession : public QObject {
   CsvSession(csvlog::CsvRecorder& recorder, csvlog::CsvPlayer& player, PortControl& port,
              FileDialogs& dialogs, const station::Resolutions& resolutions,
              station::MessageLog& log, QObject* parent = nullptr);
+  ~CsvSession() override;
 
   void Choose();
   void Record(int kind);
