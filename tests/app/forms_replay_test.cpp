@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -301,7 +302,8 @@ TEST_F(FormsReplayTest, TheReplayHasTheLineOfItsRecording) {
   // capture was chosen.
   ASSERT_GE(files_.asked.size(), 2u);
   EXPECT_EQ(files_.asked.front().directory, settings::FileDialogFolder());
-  EXPECT_EQ(files_.asked.back().directory, QString::fromStdString(scratch_.path().string()));
+  EXPECT_EQ(files_.asked.back().directory,
+            QDir::fromNativeSeparators(QString::fromStdU16String(scratch_.path().u16string())));
 }
 
 TEST_F(FormsReplayTest, DamagedTimesAreToldOnceAndTheReplayPlays) {

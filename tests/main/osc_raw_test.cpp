@@ -17,7 +17,12 @@ using test_support::ReadCapture;
 
 TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
   Deliver(ImuFrame(1));
-  const QString full = QStringLiteral("/dev/full");
+  const QString full = QStringLiteral("/dev/full");  // Wine maps it to the Linux one
+#ifdef _WIN32
+  const QString device = QStringLiteral("NUL");
+#else
+  const QString device = full;
+#endif
   const QString missing = File("missing/x.tcap");
   struct Step {
     const char* name;
@@ -34,8 +39,8 @@ TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
       {"save into a missing folder", false, missing, true,
        "保存最近10分钟数据失败: " + Shown(missing) + " 原因: " + Reason(ENOENT), false},
       // A device is never written by a save (a full disk: tests/station).
-      {"save onto a device", false, full, true,
-       "保存最近10分钟数据失败: " + Shown(full) + " 原因: " +
+      {"save onto a device", false, device, true,
+       "保存最近10分钟数据失败: " + Shown(device) + " 原因: " +
            QString::fromStdString(format::SystemErrorText(format::NotARegularFileError())),
        false},
       {"record, cancelled", true, {}, true, {}, false},
@@ -64,7 +69,7 @@ TEST_F(OscRawTest, SavingAndRecordingFromTheMenu) {
     if (step.log.isEmpty()) {
       EXPECT_EQ(LogLines().size(), lines);
     } else {
-      EXPECT_EQ(LastLine(), ">  " + step.log);
+      EXPECT_EQ(LastLine(), ">  " + step.log) << LastLine().toStdString();
     }
     EXPECT_EQ(station().raw.recording(), step.recording_after);
     EXPECT_EQ(Control<QAction>("raw_record")->text(),

@@ -14,8 +14,9 @@
 namespace tarvel::session {
 namespace {
 
+// A folder as Qt writes it (forward slashes on every system).
 QString Path(const std::filesystem::path& p) {
-  return QString::fromStdString(p.string());
+  return QDir::fromNativeSeparators(QString::fromStdU16String(p.u16string()));
 }
 
 // Each kind starts where a file of that kind was last chosen, also in the next run (the user's
