@@ -72,8 +72,8 @@ struct FormsServices {
   // Asks for a line of text (title, question, initial answer); empty: cancelled. Empty
   // function: the desktop's input dialog. (The gain set's note, a raw file's line settings.)
   std::function<QString(const QString&, const QString&, const QString&)> ask_text;
-  // The user's settings: window places and view choices remembered between runs. Null:
-  // nothing is remembered (tests).
+  // The user's settings: window places, view choices and the file dialogs' folders remembered
+  // between runs. Null: nothing is remembered (tests).
   QSettings* user_settings = nullptr;
 };
 
