@@ -3,7 +3,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLabel>

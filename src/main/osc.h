@@ -13,19 +13,14 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <span>
-#include <string>
 
 #include "link/reports.h"
 #include "log/csv_player.h"
 #include "platform/serial_port.h"
 #include "platform/timer.h"
-#include "session/port_control.h"
 #include "station/station.h"
 #include "widgets/readout_label.h"
 

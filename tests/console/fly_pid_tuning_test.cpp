@@ -33,9 +33,8 @@ TEST(FlyPidSimTest, ReadAllReadsTheFiveLoopsInOrderFromTheSimulatedBoard) {
   QObject::connect(&station.session, &station::LinkSession::pidFrame,
                    [&](const link::PidReport& r) { w.Decode_PID(r); });
   std::vector<Bytes> sent;
-  QObject::connect(&station.sender, &station::CommandSender::wrote, [&](const QByteArray& b) {
-    sent.emplace_back(b.begin(), b.end());
-  });
+  QObject::connect(&station.sender, &station::CommandSender::wrote,
+                   [&](const QByteArray& b) { sent.emplace_back(b.begin(), b.end()); });
   QStringList log;
   QObject::connect(&station.log, &station::MessageLog::posted, [&](const QString& s) { log << s; });
   port.Open();
@@ -46,7 +45,8 @@ TEST(FlyPidSimTest, ReadAllReadsTheFiveLoopsInOrderFromTheSimulatedBoard) {
     port.Advance(10);  // the board's answers arrive
   EXPECT_EQ(sent, (std::vector<Bytes>{ReadCommand(1), ReadCommand(2), ReadCommand(3),
                                       ReadCommand(4), ReadCommand(5)}));
-  EXPECT_EQ(log, QStringList{"全部读取完成: 横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已读取"});
+  EXPECT_EQ(log,
+            QStringList{"全部读取完成: 横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已读取"});
   for (QPushButton* write : {w.Command2, w.Command3, w.Command5, w.Command8, w.Command11})
     EXPECT_TRUE(write->isEnabled());
 }
@@ -170,8 +170,8 @@ TEST_F(FlyPidTest, RefusedGainSetsAreLoggedWithTheirReason) {
   ASSERT_FALSE(tuning::ReadGainSet(bad, &reason));
   OpenAndLoad();
   w().LoadGainSet(QString::fromStdU16String(bad.u16string()));
-  EXPECT_EQ(log_.last(), "载入参数失败: " + QDir::toNativeSeparators(QString::fromStdU16String(
-                                                bad.u16string())) +
+  EXPECT_EQ(log_.last(), "载入参数失败: " +
+                             QDir::toNativeSeparators(QString::fromStdU16String(bad.u16string())) +
                              " 原因: " + QString::fromStdString(reason));
   EXPECT_EQ(w().Text1->text(), "0");
 
@@ -183,35 +183,26 @@ TEST_F(FlyPidTest, RefusedGainSetsAreLoggedWithTheirReason) {
 
 // A note with a NUL or a line break is refused when saved and never reaches the log from a
 // file: a NUL there cuts what is copied from the log.
+// The console goes by the gain sets' one rule of notes (its cases: tests/tuning): a NUL is
+// refused on save and dropped from a file written by hand.
 TEST_F(FlyPidTest, NotesWithControlCharactersAreRefusedOnSaveAndDroppedOnLoad) {
-  struct Case {
-    QString note;
-    QString shown;  // in the load's log line
-  };
-  const Case cases[] = {{QString::fromUtf8("试飞\0风大", 13), "试飞风大"},
-                        {"第一次试飞\n风大", "第一次试飞 风大"},
-                        {"\x1B[2J清屏", "[2J清屏"}};
+  const QString note = QString::fromUtf8("试飞\0风大", 13);
   test_support::ScratchDir dir("console_gains_");
   const QString file = QString::fromStdU16String((dir.path() / "gains.ini").u16string());
   OpenAndLoad();
   for (int loop = 1; loop <= 5; ++loop)
     w().Decode_PID({loop, 1, 1, 1});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown.toStdString());
-    w().ask_note = [&](const QString&, const QString&) { return std::optional<QString>(c.note); };
-    files_.answers = {file};
-    w().Command15->click();
-    EXPECT_EQ(log_.last(), "保存参数失败: 备注中有控制字符（换行等，只可有制表符），未保存");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "gains.ini"));
+  w().ask_note = [&](const QString&, const QString&) { return std::optional<QString>(note); };
+  files_.answers = {file};
+  w().Command15->click();
+  EXPECT_EQ(log_.last(), "保存参数失败: 备注中有控制字符（换行等，只可有制表符），未保存");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "gains.ini"));
 
-    // The same note in a file written by hand.
-    tuning::GainSet set;
-    set.note = c.note.toStdString();
-    std::ofstream(dir.path() / "gains.ini", std::ios::binary) << tuning::GainSetText(set);
-    w().LoadGainSet(file);
-    EXPECT_TRUE(log_.last().endsWith(" 备注: " + c.shown)) << log_.last().toStdString();
-    std::filesystem::remove(dir.path() / "gains.ini");
-  }
+  tuning::GainSet set;
+  set.note = note.toStdString();
+  std::ofstream(dir.path() / "gains.ini", std::ios::binary) << tuning::GainSetText(set);
+  w().LoadGainSet(file);
+  EXPECT_TRUE(log_.last().endsWith(" 备注: 试飞风大")) << log_.last().toStdString();
 }
 
 TEST_F(FlyPidTest, StepInTheTrackingSamplesShowsItsFiguresAndAMark) {

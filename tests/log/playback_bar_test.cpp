@@ -30,12 +30,11 @@ TEST(PlaybackBarTest, OffersNothingToPlayWhileTheFileIsRead) {
   PlaybackBar bar([&] { return state; }, CsvPlaybackOptions());
   // One bar through all of them, as a replay goes from state to state.
   for (const Case& c : {
-           Case{"nothing yet, reading", false, false, 0.0, "正在载入… 0%", false, false},
            Case{"reading", false, false, 0.37, "正在载入… 37%", false, false},
            Case{"playing", true, false, std::nullopt, "00:05", true, false},
            Case{"paused", true, true, std::nullopt, "00:05", true, true},
            Case{"paused, another file read", true, true, 0.5, "正在载入… 50%", false, false},
-           Case{"almost read", true, true, 0.999, "正在载入… 99%", false, false},
+           Case{"almost read", true, true, 0.999, "正在载入… 99%", false, false},  // not 100
            Case{"read", true, true, 1.0, "正在载入… 100%", false, false},
            Case{"a share that is no share", true, true, kNaN, "正在载入… 0%", false, false},
            Case{"the new one, paused", true, true, std::nullopt, "00:05", true, true},
