@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "console/fly_pid.h"
 #include "station/maker_addresses.h"
@@ -127,6 +129,56 @@ widgets::WavePlotOptions TrackPlotOptions(std::function<double()> clock) {
   o.title = QStringLiteral("PID");
   o.clock = std::move(clock);
   return o;
+}
+
+// Every control and timer is found by its window name (tests, and anyone looking at the window
+// with Qt's tools).
+void NameControls(FlyPID& w) {
+  const std::initializer_list<std::pair<QObject*, const char*>> named = {
+#define TARVEL_NAMED(x) {w.x, #x}
+      TARVEL_NAMED(Frame_in),     TARVEL_NAMED(input1),       TARVEL_NAMED(input2),
+      TARVEL_NAMED(iLedBarX1),    TARVEL_NAMED(iLedBarX2),    TARVEL_NAMED(iLedBarX3),
+      TARVEL_NAMED(iLedBarX4),    TARVEL_NAMED(Label1),       TARVEL_NAMED(Label2),
+      TARVEL_NAMED(Label3),       TARVEL_NAMED(Label4),       TARVEL_NAMED(Label5),
+      TARVEL_NAMED(Label6),       TARVEL_NAMED(Label7),       TARVEL_NAMED(Label8),
+      TARVEL_NAMED(Label9),       TARVEL_NAMED(Label10),      TARVEL_NAMED(Label11),
+      TARVEL_NAMED(Label12),      TARVEL_NAMED(Command12),    TARVEL_NAMED(Frame_out),
+      TARVEL_NAMED(iLedBarX5),    TARVEL_NAMED(iLedBarX6),    TARVEL_NAMED(iLedBarX7),
+      TARVEL_NAMED(iLedBarX8),    TARVEL_NAMED(iLedBarX9),    TARVEL_NAMED(iLedBarX10),
+      TARVEL_NAMED(iLedBarX11),   TARVEL_NAMED(iLedBarX12),   TARVEL_NAMED(Label13),
+      TARVEL_NAMED(Label14),      TARVEL_NAMED(Label15),      TARVEL_NAMED(Label16),
+      TARVEL_NAMED(Label17),      TARVEL_NAMED(Label18),      TARVEL_NAMED(Label19),
+      TARVEL_NAMED(Label20),      TARVEL_NAMED(Label21),      TARVEL_NAMED(Label22),
+      TARVEL_NAMED(Label23),      TARVEL_NAMED(Label24),      TARVEL_NAMED(Label25),
+      TARVEL_NAMED(Label26),      TARVEL_NAMED(Label27),      TARVEL_NAMED(Label28),
+      TARVEL_NAMED(Text1),        TARVEL_NAMED(Text2),        TARVEL_NAMED(Text3),
+      TARVEL_NAMED(Text4),        TARVEL_NAMED(Text5),        TARVEL_NAMED(Text6),
+      TARVEL_NAMED(Text7),        TARVEL_NAMED(Text8),        TARVEL_NAMED(Text9),
+      TARVEL_NAMED(Text10),       TARVEL_NAMED(Text11),       TARVEL_NAMED(Text12),
+      TARVEL_NAMED(Text13),       TARVEL_NAMED(Text14),       TARVEL_NAMED(Text15),
+      TARVEL_NAMED(Command1),     TARVEL_NAMED(Command2),     TARVEL_NAMED(Command3),
+      TARVEL_NAMED(Command4),     TARVEL_NAMED(Command5),     TARVEL_NAMED(Command6),
+      TARVEL_NAMED(Command8),     TARVEL_NAMED(Command9),     TARVEL_NAMED(Command10),
+      TARVEL_NAMED(Command11),    TARVEL_NAMED(Combo1),       TARVEL_NAMED(Check1),
+      TARVEL_NAMED(iPlotX1),      TARVEL_NAMED(Check2),       TARVEL_NAMED(Command7),
+      TARVEL_NAMED(Label42),      TARVEL_NAMED(Label43),      TARVEL_NAMED(Label44),
+      TARVEL_NAMED(Command13),    TARVEL_NAMED(Command14),    TARVEL_NAMED(Command15),
+      TARVEL_NAMED(Command16),    TARVEL_NAMED(Frame_step),   TARVEL_NAMED(Spin1),
+      TARVEL_NAMED(Label65),      TARVEL_NAMED(Label66),      TARVEL_NAMED(Label67),
+      TARVEL_NAMED(Label68),      TARVEL_NAMED(Grid1),        TARVEL_NAMED(Frame_gps),
+      TARVEL_NAMED(iLedRoundX1),  TARVEL_NAMED(Label29),      TARVEL_NAMED(Label48),
+      TARVEL_NAMED(Label49),      TARVEL_NAMED(Label50),      TARVEL_NAMED(Label51),
+      TARVEL_NAMED(Label52),      TARVEL_NAMED(Frame_target), TARVEL_NAMED(iLedRoundX2),
+      TARVEL_NAMED(Label53),      TARVEL_NAMED(Label54),      TARVEL_NAMED(Label55),
+      TARVEL_NAMED(Label56),      TARVEL_NAMED(Label57),      TARVEL_NAMED(Label58),
+      TARVEL_NAMED(Frame_status), TARVEL_NAMED(iLedRoundX3),  TARVEL_NAMED(Label59),
+      TARVEL_NAMED(Label60),      TARVEL_NAMED(Label61),      TARVEL_NAMED(Label62),
+      TARVEL_NAMED(Label63),      TARVEL_NAMED(Label64),      {&w.Timer1, "Timer1"},
+      {&w.Timer2, "Timer2"},
+#undef TARVEL_NAMED
+  };
+  for (const auto& [object, name] : named)
+    object->setObjectName(QLatin1String(name));
 }
 
 }  // namespace
@@ -378,6 +430,7 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
   Grid1->setFocusPolicy(Qt::NoFocus);
   Grid1->setToolTip(QStringLiteral("最近十次阶跃，最新的在上"));
 
+  NameControls(*this);
   resize(sizeHint());
 }
 

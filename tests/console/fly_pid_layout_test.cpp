@@ -189,5 +189,21 @@ TEST_F(FlyPidTest, FramesRearrangeToFitTheWindowAndKeepEveryControlWhole) {
   ExpectWholeAndApart(*area->widget());
 }
 
+// Tests and Qt's tools find the controls by their window names.
+TEST_F(FlyPidTest, EveryControlHasItsWindowName) {
+  FlyPID& console = w();
+  EXPECT_EQ(console.findChild<widgets::WavePlot*>("iPlotX1"), console.iPlotX1);
+  EXPECT_EQ(console.findChild<QLineEdit*>("Text15"), console.Text15);
+  for (const QWidget* c : console.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<const QAbstractButton*>(c) ||
+                         qobject_cast<const QLineEdit*>(c) || qobject_cast<const QComboBox*>(c) ||
+                         qobject_cast<const QAbstractSpinBox*>(c) ||
+                         qobject_cast<const widgets::WavePlot*>(c);
+    const QWidget* p = c->parentWidget();
+    if (!control || (p != &console && Composite(p))) continue;  // a part of a control
+    EXPECT_FALSE(c->objectName().isEmpty()) << c->metaObject()->className();
+  }
+}
+
 }  // namespace
 }  // namespace tarvel::console
