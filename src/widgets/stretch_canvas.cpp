@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -42,11 +43,40 @@ class CanvasScrollArea final : public QScrollArea {
  public:
   using QScrollArea::QScrollArea;
   QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    DropNeedlessBar();
+  }
+  bool event(QEvent* event) override {
+    const bool handled = QScrollArea::event(event);
+    if (event->type() == QEvent::LayoutRequest) DropNeedlessBar();
+    return handled;
+  }
+
+ private:
+  // QScrollArea measures a canvas whose height follows its width (rows that wrap) at the
+  // viewport's present width: once a vertical bar is up, a canvas that fits only without it
+  // keeps it, even after the window grew back to a size that holds it whole. Measured at the
+  // whole width, such a bar goes.
+  void DropNeedlessBar() {
+    QWidget* canvas = widget();
+    if (!canvas || !canvas->hasHeightForWidth() || !verticalScrollBar()->isVisible() ||
+        verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
+      return;
+    const QSize room = maximumViewportSize();
+    if (canvas->minimumSizeHint().width() > room.width() ||
+        canvas->heightForWidth(room.width()) > room.height())
+      return;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // measures again at the whole width
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
 };
 
 }  // namespace
 
-QScrollArea* ScrollingCanvas(StretchCanvas* canvas, QWidget* parent) {
+QScrollArea* ScrollingCanvas(QWidget* canvas, QWidget* parent) {
   auto* area = new CanvasScrollArea(parent);
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);  // the canvas follows the area, down to its minimum size

@@ -59,7 +59,8 @@ class StretchCanvas : public QWidget {
 };
 
 // A frameless scroll area holding `canvas`: the canvas fills it when it is larger than the
-// canvas's design size and scrolls in it when it is smaller.
-QScrollArea* ScrollingCanvas(StretchCanvas* canvas, QWidget* parent = nullptr);
+// canvas's minimum size (a StretchCanvas's design size, a laid-out surface's layout minimum,
+// or its height for the width where the layout has one) and scrolls in it when it is smaller.
+QScrollArea* ScrollingCanvas(QWidget* canvas, QWidget* parent = nullptr);
 
 }  // namespace tarvel::widgets
