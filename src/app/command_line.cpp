@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "main/osc.h"
+#include "platform/serial_port.h"
 #include "station/station.h"
 
 namespace tarvel::app {

@@ -1,35 +1,15 @@
-// The main window's commands to the board, its menus and its command buttons.
+// The main window's menus and what they start.
 
 #include <QMenuBar>
-#include <QPushButton>
-#include <QShortcut>
 
-#include "link/commands.h"
-#include "main/dialog2.h"
 #include "main/osc.h"
+#include "platform/serial_port.h"
 #include "session/csv_session.h"
 #include "session/raw_session.h"
 #include "session/replay_session.h"
 #include "station/maker_addresses.h"
-#include "widgets/show_window.h"
-#include "widgets/switch_led.h"
 
 namespace tarvel::main_window {
-
-void OSC::Send_gyro() {
-  station_.sender.SendLogged(link::GyroZeroCommand(), QStringLiteral("陀螺标零偏"));
-}
-void OSC::Send_high() {
-  station_.sender.SendLogged(link::AltitudeZeroCommand(), QStringLiteral("气压高度标零"));
-}
-
-void OSC::Command1_Click() {
-  if (!dialog2) {
-    dialog2 = new Dialog2([this] { Send_gyro(); }, this);
-    dialog2->setObjectName(QStringLiteral("dialog2"));
-  }
-  widgets::ShowWindow(*dialog2);
-}
 
 void OSC::Help_F_Click() {
   Post(QStringLiteral("关于程序的通信协议，见压缩包的文件夹内或者发送邮件到作者的邮箱 ") +
@@ -48,47 +28,39 @@ void OSC::com_set_Click() {
   station_.port_control.CloseForSettings();
 }
 
-void OSC::ExitC_Click() {
-  MSComm.Close();
-  EndProgram();
-}
-
 void OSC::BuildMenus() {
+  // Every entry keeps its window name as its object name.
+  const auto add = [](QMenu* menu, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    return action;
+  };
   QMenu* operation = menuBar()->addMenu(QStringLiteral("文件操作(&F)"));
-  com_set = operation->addAction(QStringLiteral("端口设置"));
-  opencsv = operation->addAction(QStringLiteral("打开数据[回放]"));
-  savecsv = operation->addAction(QStringLiteral("保存数据到文件[记录]"));
-  raw_replay = operation->addAction(QStringLiteral("回放原始数据"));
-  raw_save = operation->addAction(QStringLiteral("保存最近10分钟数据"));
-  raw_record = operation->addAction(QStringLiteral("开始记录原始数据"));
-  link_status = operation->addAction(QStringLiteral("链路状态"));
+  QAction* com_set = add(operation, "com_set", QStringLiteral("端口设置"));
+  QAction* opencsv = add(operation, "opencsv", QStringLiteral("打开数据[回放]"));
+  QAction* savecsv = add(operation, "savecsv", QStringLiteral("保存数据到文件[记录]"));
+  QAction* raw_replay = add(operation, "raw_replay", QStringLiteral("回放原始数据"));
+  QAction* raw_save = add(operation, "raw_save", QStringLiteral("保存最近10分钟数据"));
+  raw_record = add(operation, "raw_record", QStringLiteral("开始记录原始数据"));
+  QAction* link_status = add(operation, "link_status", QStringLiteral("链路状态"));
   QMenu* fly = menuBar()->addMenu(QStringLiteral("飞行控制器(&C)"));
-  optical = fly->addAction(QStringLiteral("光流传感器"));
-  flycn = fly->addAction(QStringLiteral("飞控监控和配置"));
+  QAction* optical = add(fly, "optical", QStringLiteral("光流传感器"));
+  QAction* flycn = add(fly, "flycn", QStringLiteral("飞控监控和配置"));
   QMenu* p_about = menuBar()->addMenu(QStringLiteral("关于程序(&H)"));
-  Help_F = p_about->addAction(QStringLiteral("帮助"));
-  About_P = p_about->addAction(QStringLiteral("AHRS介绍"));
-  abfly = p_about->addAction(QStringLiteral("关于Voranta飞控"));
+  QAction* Help_F = add(p_about, "Help_F", QStringLiteral("帮助"));
+  QAction* About_P = add(p_about, "About_P", QStringLiteral("AHRS介绍"));
+  QAction* abfly = add(p_about, "abfly", QStringLiteral("关于Voranta飞控"));
   QMenu* exit_e = menuBar()->addMenu(QStringLiteral("退出(&X)"));
-  ExitC = exit_e->addAction(QStringLiteral("退出"));
+  QAction* ExitC = add(exit_e, "ExitC", QStringLiteral("退出"));
   ExitC->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  // F5 operates the connect switch as a click does: the lever flips and the switch reports.
-  connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, iSwitchLedX1,
-          &QAbstractButton::click);
 
   const auto open_on = [this](QAction* action, Window window) {
     connect(action, &QAction::triggered, this, [this, window] { Open(window); });
-  };
-  const auto open_by = [this](QPushButton* button, Window window) {
-    connect(button, &QPushButton::clicked, this, [this, window] { Open(window); });
   };
   open_on(flycn, Window::kConsole);
   open_on(link_status, Window::kLinkStatus);
   open_on(optical, Window::kOpticalFlow);
   open_on(abfly, Window::kFlyAbout);
-  open_by(Command2, Window::kCalibration);
-  open_by(Command5, Window::k3D);
-  open_by(Command7, Window::kResolutions);
   connect(com_set, &QAction::triggered, this, &OSC::com_set_Click);
   // What the file menu starts runs in the station's sessions.
   connect(savecsv, &QAction::triggered, &station_.csv, &session::CsvSession::Choose);
@@ -103,9 +75,10 @@ void OSC::BuildMenus() {
   });
   connect(Help_F, &QAction::triggered, this, &OSC::Help_F_Click);
   connect(About_P, &QAction::triggered, this, &OSC::About_P_Click);
-  connect(ExitC, &QAction::triggered, this, &OSC::ExitC_Click);
-  connect(Command1, &QPushButton::clicked, this, &OSC::Command1_Click);
-  connect(Command4, &QPushButton::clicked, this, &OSC::Send_high);
+  connect(ExitC, &QAction::triggered, this, [this] {
+    station_.port.Close();
+    EndProgram();
+  });
 }
 
 }  // namespace tarvel::main_window

@@ -1,5 +1,4 @@
-// The main window and the console at the sizes users run them at, and what the station
-// remembers of its windows between runs.
+// What the station remembers of its windows between runs.
 
 #include <gtest/gtest.h>
 
@@ -48,107 +47,6 @@ class FormsViewTest : public ::testing::Test {
   test_support::FakeSerialPort port_;
   test_support::ScriptedFileChooser files_;
 };
-
-// What a user clicks or types into, and the plot and log they read.
-std::vector<QWidget*> Controls(QWidget& window) {
-  std::vector<QWidget*> controls;
-  for (QWidget* w : window.findChildren<QWidget*>()) {
-    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                         qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                         qobject_cast<widgets::SwitchLed*>(w) ||
-                         qobject_cast<widgets::WavePlot*>(w);
-    // Only the window's own: not the parts of a combo box or a scroll bar's buttons.
-    if (control && w->isVisibleTo(&window) && !qobject_cast<QComboBox*>(w->parentWidget()) &&
-        !qobject_cast<QScrollBar*>(w->parentWidget()))
-      controls.push_back(w);
-  }
-  return controls;
-}
-
-std::map<QWidget*, QRect> Places(const std::vector<QWidget*>& controls) {
-  std::map<QWidget*, QRect> places;
-  for (QWidget* w : controls)
-    places[w] = w->geometry();
-  return places;
-}
-
-// Every control can be scrolled into view whole (a plot or log wider than the view: as much of
-// it as the view holds), and a click at its middle reaches it.
-void ExpectEveryControlReachable(QWidget& window, const QString& shot) {
-  auto* area = window.findChild<QScrollArea*>();
-  ASSERT_NE(area, nullptr);
-  for (QWidget* w : Controls(window)) {
-    // As a user scrolls to it (ensureWidgetVisible would show a text box's cursor only).
-    const QRect on_canvas(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
-    const auto scroll = [](QScrollBar* bar, int start, int length, int page) {
-      bar->setValue(std::min(start, std::max(bar->value(), start + length - page)));
-    };
-    scroll(area->horizontalScrollBar(), on_canvas.x(), on_canvas.width(),
-           area->viewport()->width());
-    scroll(area->verticalScrollBar(), on_canvas.y(), on_canvas.height(),
-           area->viewport()->height());
-    const QRect in_view(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
-    SCOPED_TRACE((w->metaObject()->className() + QStringLiteral(" at %1,%2 in the window")
-                                                     .arg(w->mapTo(&window, QPoint(0, 0)).x())
-                                                     .arg(w->mapTo(&window, QPoint(0, 0)).y()))
-                     .toStdString());
-    const QSize seen = in_view.intersected(area->viewport()->rect()).size();
-    EXPECT_EQ(seen, w->size().boundedTo(area->viewport()->size()));
-    const QWidget* hit = window.childAt(w->mapTo(&window, w->rect().center()));
-    EXPECT_TRUE(hit == w || w->isAncestorOf(hit));
-  }
-  area->horizontalScrollBar()->setValue(0);
-  area->verticalScrollBar()->setValue(0);
-  // For looking at: in "shots" beside the test program.
-  QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("shots"));
-  window.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/shots/") + shot);
-}
-
-TEST_F(FormsViewTest, EveryControlIsWholeAndReachableFromDesignSizeDownTo1024x600) {
-  auto forms = MakeForms();
-  struct Case {
-    const char* name;
-    QWidget* window;
-  };
-  main_window::OSC& osc = forms->osc();
-  console::FlyPID& console = forms->flypid();
-  for (const Case& c : {Case{"main", &osc}, Case{"console", &console}}) {
-    SCOPED_TRACE(c.name);
-    QWidget& window = *c.window;
-    // The size a window opens at (its hint before it is first shown) is the one it needs.
-    const QSize design = window.sizeHint();
-    window.show();
-    window.setWindowState(Qt::WindowNoState);  // the test's screen is small: it came maximised
-    EXPECT_EQ(window.sizeHint(), design);
-    window.resize(design);
-    QCoreApplication::processEvents();
-    const auto design_places = Places(Controls(window));
-    auto* area = window.findChild<QScrollArea*>();
-    // Design size; maximised on a 1366 x 768 laptop under the taskbar and caption; the
-    // smallest screen the station is made for; and a large screen.
-    for (const QSize size : {design, QSize(1366, 697), QSize(1024, 600), QSize(1920, 1040)}) {
-      SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
-      window.resize(size);
-      QCoreApplication::processEvents();
-      ExpectEveryControlReachable(
-          window, QStringLiteral("%1-%2x%3.png").arg(c.name).arg(size.width()).arg(size.height()));
-      if (size.width() >= design.width() && size.height() >= design.height()) {
-        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
-        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
-      }
-    }
-    // Back at the design size every control is where it started.
-    window.resize(design);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Places(Controls(window)), design_places);
-  }
-  // The extra room of a large window went to the plot and the log.
-  osc.resize(1920, 1040);
-  QCoreApplication::processEvents();
-  EXPECT_GT(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->width(), 808 + 700);
-  EXPECT_GT(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->height(), 280 + 100);
-  EXPECT_GT(test_support::Control<QPlainTextEdit>(osc, "Text_msg")->height(), 166 + 100);
-}
 
 TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
   QSettings settings((dir_ / "user.ini").string().c_str(), QSettings::IniFormat);

@@ -1,0 +1,267 @@
+// The main window and the console at the sizes and scales users run them at. This program runs
+// once per scale (QT_SCALE_FACTOR 1, 1.5 and 2, see CMakeLists.txt); every run looks at every
+// size, saves what it saw in "shots" beside the program, and checks:
+//  - every control whole and reachable (scrolled to if need be) and a click at its middle
+//    reaches it; no text cut;
+//  - no horizontal scroll bar at any size, no vertical one down to 1280 x 680 and 1366 x 728;
+//  - no gap over 40 px between neighbouring controls and frames.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+#include "app/forms.h"
+#include "console/fly_pid.h"
+#include "main/osc.h"
+#include "support/controls.h"
+#include "support/fake_serial_port.h"
+#include "support/scratch_dir.h"
+#include "support/scripted_file_chooser.h"
+#include "widgets/panel.h"
+#include "widgets/readout_label.h"
+#include "widgets/switch_led.h"
+#include "widgets/wave_plot.h"
+
+namespace tarvel::app {
+namespace {
+
+constexpr int kMaxGap = 40;
+
+// What a user clicks or types into, and the plot and log they read.
+bool IsControl(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+         qobject_cast<const widgets::WavePlot*>(w);
+}
+
+// Only the window's own widgets: not the parts of a combo box, a scroll bar or a plot.
+bool IsPart(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QScrollBar*>(p) ||
+        qobject_cast<const widgets::WavePlot*>(p) ||
+        (qobject_cast<const QAbstractScrollArea*>(p) && !qobject_cast<const QScrollArea*>(p)))
+      return true;
+  }
+  return qobject_cast<const QScrollBar*>(w);
+}
+
+std::vector<QWidget*> Shown(QWidget& window, bool (*keep)(const QWidget*)) {
+  std::vector<QWidget*> found;
+  for (QWidget* w : window.findChildren<QWidget*>())
+    if (w->isVisibleTo(&window) && !IsPart(w) && keep(w)) found.push_back(w);
+  return found;
+}
+
+QRect InWindow(QWidget& window, const QWidget* w) {
+  return {w->mapTo(&window, QPoint(0, 0)), w->size()};
+}
+
+// Scrolls `w` into view as a user would (ensureWidgetVisible would show a text box's cursor
+// only) and checks it is seen whole (a plot or log larger than the view: as much as it holds)
+// and a click at its middle reaches it.
+void ExpectReachable(QWidget& window, QScrollArea& area, QWidget* w) {
+  const QRect on_canvas(w->mapTo(area.widget(), QPoint(0, 0)), w->size());
+  const auto scroll = [](QScrollBar* bar, int start, int length, int page) {
+    bar->setValue(std::min(start, std::max(bar->value(), start + length - page)));
+  };
+  scroll(area.horizontalScrollBar(), on_canvas.x(), on_canvas.width(), area.viewport()->width());
+  scroll(area.verticalScrollBar(), on_canvas.y(), on_canvas.height(), area.viewport()->height());
+  const QRect in_view(w->mapTo(area.viewport(), QPoint(0, 0)), w->size());
+  EXPECT_EQ(in_view.intersected(area.viewport()->rect()).size(),
+            w->size().boundedTo(area.viewport()->size()));
+  const QWidget* hit = window.childAt(w->mapTo(&window, w->rect().center()));
+  EXPECT_TRUE(hit == w || w->isAncestorOf(hit));
+  // Whole inside every frame around it, not only inside the view.
+  for (const QWidget* p = w->parentWidget(); p && p != area.widget(); p = p->parentWidget())
+    EXPECT_TRUE(
+        QRect(QPoint(0, 0), p->size()).contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())));
+}
+
+// A text is cut when its label or button is narrower than the text (a label that wraps: lower
+// than its wrapped lines; a read-out that shrinks its font to fit: never).
+void ExpectTextWhole(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    if (label->text().isEmpty()) return;
+    if (label->wordWrap()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+      return;
+    }
+    auto* readout = qobject_cast<widgets::ReadoutLabel*>(w);
+    const QFont font = readout ? readout->DrawnFont() : label->font();
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(label->text()), label->contentsRect().width());
+  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    if (button->text().isEmpty() || qobject_cast<widgets::SwitchLed*>(w)) return;
+    if (qobject_cast<QPushButton*>(w)) {
+      // The text and the style's margins; a push button's hint adds a least width besides.
+      const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + margin, button->width());
+    } else {
+      EXPECT_GE(button->width(), button->minimumSizeHint().width());
+    }
+  }
+}
+
+// The gaps between neighbours: from every block (a frame, or a control or read-out outside any
+// frame) to the nearest block right of it that shares some of its rows, and to the nearest one
+// below it that shares some of its columns.
+void ExpectNoWideGap(QWidget& window, QScrollArea& area) {
+  struct Block {
+    QRect rect;
+    QString name;
+  };
+  std::vector<Block> blocks;
+  for (QWidget* w : Shown(window, [](const QWidget* w) {
+         return qobject_cast<const QGroupBox*>(w) || IsControl(w) ||
+                qobject_cast<const QLabel*>(w) || w->findChildren<QWidget*>().isEmpty();
+       })) {
+    bool in_frame = false;
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      in_frame = in_frame || qobject_cast<const QGroupBox*>(p);
+    if (!in_frame && area.widget()->isAncestorOf(w))
+      blocks.push_back(
+          {InWindow(window, w), w->metaObject()->className() + QLatin1Char(' ') + w->objectName()});
+  }
+  // A panel's title strip is seen as much as a frame.
+  for (QWidget* w : Shown(window, [](const QWidget* w) {
+         return qobject_cast<const widgets::Panel*>(w) != nullptr;
+       })) {
+    const QRect title(InWindow(window, w).topLeft(),
+                      QSize(w->width(), widgets::Panel::TitleHeight()));
+    blocks.push_back(
+        {title, QStringLiteral("title of ") + qobject_cast<widgets::Panel*>(w)->Title()});
+  }
+  for (const Block& a : blocks) {
+    int right = INT_MAX, below = INT_MAX;
+    QString right_name, below_name;
+    for (const Block& b : blocks) {
+      const QRect& p = a.rect;
+      const QRect& q = b.rect;
+      if (q.top() <= p.bottom() && q.bottom() >= p.top() && q.left() > p.right() &&
+          q.left() - p.right() - 1 < right) {
+        right = q.left() - p.right() - 1;
+        right_name = b.name;
+      }
+      if (q.left() <= p.right() && q.right() >= p.left() && q.top() > p.bottom() &&
+          q.top() - p.bottom() - 1 < below) {
+        below = q.top() - p.bottom() - 1;
+        below_name = b.name;
+      }
+    }
+    if (right != INT_MAX) {
+      EXPECT_LE(right, kMaxGap) << qPrintable(a.name) << " to " << qPrintable(right_name);
+    }
+    if (below != INT_MAX) {
+      EXPECT_LE(below, kMaxGap) << qPrintable(a.name) << " over " << qPrintable(below_name);
+    }
+  }
+}
+
+class FormsLayoutTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Forms> MakeForms() {
+    Forms::Services s;
+    s.files = &files_;
+    auto forms = std::make_unique<Forms>(port_, dir_ / "OSC.ini", station::LinkSession::Clock{}, s);
+    test_support::Tick(forms->osc(), "Timer_Getdata");
+    return forms;
+  }
+
+  test_support::ScratchDir scratch_{"tarvel_forms_layout_"};
+  const std::filesystem::path& dir_ = scratch_.path();
+  test_support::FakeSerialPort port_;
+  test_support::ScriptedFileChooser files_;
+};
+
+TEST_F(FormsLayoutTest, EveryControlIsWholeAndReachableWithoutSidewaysScrollingAtEverySize) {
+  auto forms = MakeForms();
+  const qreal scale = qGuiApp->devicePixelRatio();
+  QDir(QCoreApplication::applicationDirPath()).mkpath(QStringLiteral("shots"));
+  struct Window {
+    const char* name;
+    QWidget* window;
+  };
+  for (const Window& c : {Window{"main", &forms->osc()}, Window{"console", &forms->flypid()}}) {
+    SCOPED_TRACE(c.name);
+    QWidget& window = *c.window;
+    // The size a window opens at (its hint before it is first shown) is the one it needs.
+    const QSize design = window.sizeHint();
+    window.show();
+    window.setWindowState(Qt::WindowNoState);  // the test's screen is small: it came maximised
+    auto* area = window.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    struct Size {
+      QSize size;
+      bool may_scroll_down;
+    };
+    // The design size; maximised on a 1920 x 1080 screen at 150 % and on a 1366 x 768 laptop,
+    // under the taskbar and caption; the smallest screen the station is made for; and a large
+    // screen.
+    for (const Size& s : {Size{design, false}, Size{{1280, 680}, false}, Size{{1366, 728}, false},
+                          Size{{1024, 600}, true}, Size{{1920, 1040}, false}}) {
+      SCOPED_TRACE(QStringLiteral("%1x%2 at scale %3")
+                       .arg(s.size.width())
+                       .arg(s.size.height())
+                       .arg(scale)
+                       .toStdString());
+      window.resize(s.size);
+      QCoreApplication::processEvents();
+      ASSERT_EQ(window.size(), s.size);
+      EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+      if (!s.may_scroll_down) {
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+      }
+      const std::vector<QWidget*> controls = Shown(window, IsControl);
+      for (QWidget* w : controls) {
+        SCOPED_TRACE(
+            (w->metaObject()->className() + QLatin1Char(' ') + w->objectName()).toStdString());
+        ExpectReachable(window, *area, w);
+        for (QWidget* other : controls) {
+          if (other != w && !w->isAncestorOf(other) && !other->isAncestorOf(w)) {
+            EXPECT_FALSE(InWindow(window, w).intersects(InWindow(window, other)))
+                << "overlaps " << qPrintable(other->objectName());
+          }
+        }
+      }
+      area->verticalScrollBar()->setValue(0);
+      for (QWidget* w : Shown(window, [](const QWidget*) { return true; })) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        ExpectTextWhole(w);
+      }
+      ExpectNoWideGap(window, *area);
+      window.grab().save(QCoreApplication::applicationDirPath() +
+                         QStringLiteral("/shots/%1-%2x%3-scale%4.png")
+                             .arg(QLatin1String(c.name))
+                             .arg(s.size.width())
+                             .arg(s.size.height())
+                             .arg(scale));
+    }
+  }
+  // With more room than at the design size the plot and the log grew.
+  main_window::OSC& osc = forms->osc();
+  auto* plot = test_support::Control<widgets::WavePlot>(osc, "iPlotX1");
+  auto* log = test_support::Control<QPlainTextEdit>(osc, "Text_msg");
+  osc.resize(osc.sizeHint());
+  QCoreApplication::processEvents();
+  const QSize plot_design = plot->size();
+  const int log_design = log->height();
+  osc.resize(1920, 1040);
+  QCoreApplication::processEvents();
+  EXPECT_GT(plot->width(), plot_design.width() + 500);
+  EXPECT_GT(plot->height(), plot_design.height() + 150);
+  EXPECT_GT(log->height(), log_design + 50);
+}
+
+}  // namespace
+}  // namespace tarvel::app
