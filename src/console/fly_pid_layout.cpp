@@ -30,7 +30,7 @@
 #include "widgets/readout_label.h"
 #include "widgets/reflow_row.h"
 #include "widgets/round_led.h"
-#include "widgets/stretch_canvas.h"
+#include "widgets/scrolling_canvas.h"
 #include "widgets/wave_plot.h"
 
 namespace tarvel::console {

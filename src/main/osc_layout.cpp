@@ -15,7 +15,7 @@
 #include "station/maker_addresses.h"
 #include "widgets/centre_on_screen.h"
 #include "widgets/panel.h"
-#include "widgets/stretch_canvas.h"
+#include "widgets/scrolling_canvas.h"
 
 namespace tarvel::main_window {
 namespace {

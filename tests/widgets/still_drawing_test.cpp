@@ -15,11 +15,18 @@
 #include "widgets/pixels.h"
 #include "widgets/placement.h"
 #include "widgets/rect_led.h"
-#include "widgets/stretch_canvas.h"
+#include "widgets/scrolling_canvas.h"
 #include "widgets/thermometer.h"
 
 namespace tarvel::widgets {
 namespace {
+
+// A window's surface of a fixed size: a plain container, as the windows' surfaces are.
+class Surface final : public QWidget {
+ public:
+  Surface() { setMinimumSize(sizeHint()); }
+  QSize sizeHint() const override { return {420, 320}; }
+};
 
 struct Scene {
   std::unique_ptr<QMainWindow> window = std::make_unique<QMainWindow>();
@@ -37,7 +44,7 @@ struct Scene {
   explicit Scene(bool transparent) {
     window->setAutoFillBackground(transparent);
     // As in the station's windows: a canvas in a scroll area.
-    auto* central = new StretchCanvas(QSize(420, 320));
+    auto* central = new Surface;
     window->setCentralWidget(ScrollingCanvas(central, window.get()));
     panel = Place(new Panel(QStringLiteral("面板"), central), 6, 4, 400, 300);
     frame = MakeFrame(panel, QStringLiteral("加速度"), 10, 30, 220, 160);

@@ -1,48 +1,23 @@
-#include "widgets/stretch_canvas.h"
+#include "widgets/scrolling_canvas.h"
 
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <algorithm>
-#include <cmath>
 
 #include "widgets/still_drawing.h"
 
 namespace tarvel::widgets {
 
-QRect StretchedGeometry(const QRect& design, const Stretch& stretch, QSize extra) {
-  const double dx = std::max(0, extra.width());
-  const double dy = std::max(0, extra.height());
-  const auto share = [](double amount, double part) { return static_cast<int>(std::lround(amount * part)); };
-  return {design.x() + share(dx, stretch.move_x), design.y() + share(dy, stretch.move_y),
-          design.width() + share(dx, stretch.grow_w), design.height() + share(dy, stretch.grow_h)};
-}
-
-StretchCanvas::StretchCanvas(QSize design, QWidget* parent) : QWidget(parent), design_(design) {
-  setMinimumSize(design_);
-  resize(design_);
-}
-
-void StretchCanvas::Add(QWidget* control, Stretch stretch) {
-  entries_.push_back({control, control->geometry(), stretch});
-  control->setGeometry(StretchedGeometry(control->geometry(), stretch, size() - design_));
-}
-
-void StretchCanvas::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const QSize extra = event->size() - design_;
-  for (const Entry& e : entries_)
-    e.control->setGeometry(StretchedGeometry(e.design, e.stretch, extra));
-}
-
 namespace {
 
 // QScrollArea's own size hint is capped at a few dozen lines of text; a window opens at its
-// canvas's design size.
+// canvas's size hint.
 class CanvasScrollArea final : public QScrollArea {
  public:
   using QScrollArea::QScrollArea;
-  QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+  QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+  }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
