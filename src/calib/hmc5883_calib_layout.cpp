@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -149,20 +150,21 @@ void hmc5883_calib::GrowToContent() {
   // height is read from them at once.
   for (widgets::FrameBox* frame : {Frame1, Frame2, Frame3, Frame4})
     frame->layout()->activate();
-  // Before the first show nothing is laid out yet: the scroll area will fill the window.
-  const bool laid_out = isVisible();
-  const int view_width = laid_out ? scroll_area_->viewport()->width() : width();
-  const int chrome = laid_out ? height() - scroll_area_->viewport()->height() : 0;
-  int wanted = chrome + scroll_area_->widget()->heightForWidth(view_width);
+  // The scroll area fills the window (no margins, no frame): unscrolled, the content is as
+  // wide and as tall as the window.
+  const int needed = scroll_area_->widget()->heightForWidth(width());
+  int room = QWIDGETSIZE_MAX;
   if (const QScreen* screen = this->screen()) {
     // Whole on its screen below where it stands; one not shown yet may stand anywhere there.
     const QRect available = screen->availableGeometry();
-    const int room = laid_out ? available.bottom() + 1 - geometry().top() -
-                                    (frameGeometry().bottom() - geometry().bottom())
-                              : available.height() - kFrameAllowance;
-    wanted = std::min(wanted, room);
+    room = isVisible() ? available.bottom() + 1 - geometry().top() -
+                             (frameGeometry().bottom() - geometry().bottom())
+                       : available.height() - kFrameAllowance;
   }
-  if (wanted > height()) resize(width(), wanted);
+  // Content that has to scroll keeps its width: the window widens by the scroll bar.
+  const int scroll_bar = needed > room ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+  const QSize wanted(minimumWidth() + scroll_bar, std::min(needed, room));
+  if (wanted.width() > width() || wanted.height() > height()) resize(wanted.expandedTo(size()));
 }
 
 }  // namespace tarvel::calib
