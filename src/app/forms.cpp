@@ -126,6 +126,7 @@ main_window::OSC& Forms::osc() {
     osc_ = std::make_unique<main_window::OSC>(station_, user_settings_);
     osc_->open_window = [this](main_window::OSC::Window window) { Open(window); };
     memory_.TrackMain(*osc_);
+    memory_.KeepClear(osc_->findChild<QWidget*>(QStringLiteral("iPlotX1")));
   }
   return *osc_;
 }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <algorithm>
@@ -64,6 +65,18 @@ bool RestoreWhollyOnAScreen(QWidget& window, const QByteArray& stored, const QMa
   return false;
 }
 
+// The part of `widget` on the screen (global): what its ancestors, a scroll area's view among
+// them, leave of it. Null when it is not shown.
+QRect ShownPart(const QWidget* widget) {
+  if (!widget || !widget->isVisible()) return {};
+  QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+  for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+    shown &= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (w->isWindow()) break;
+  }
+  return shown.isEmpty() ? QRect() : shown;
+}
+
 // Marks a window placed by its first show that has no place of its own to remember.
 constexpr const char* kPlacedProperty = "tarvel_placed_beside";
 
@@ -112,6 +125,14 @@ void WindowMemory::SetValue(const QString& key, const QVariant& value) {
 
 bool WindowMemory::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::Resize) {
+    // A message box takes its size in its own show handling, after it was placed at the size
+    // it had before: placed again at the size it has.
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (box && box->isVisible() && box->property(kPlacedProperty).toBool())
+      PlaceBesideMain(*box, QString());
+    return false;
+  }
   if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Close) return false;
   auto* window = qobject_cast<QWidget*>(watched);
   if (!window || !window->isWindow()) return false;
@@ -130,10 +151,13 @@ bool WindowMemory::eventFilter(QObject* watched, QEvent* event) {
   }
   // A window of a window (a confirmation, the servo-neutral question): beside the main window
   // the first time, like the others, with no place of its own to remember. Dialogs, menus and
-  // tips place themselves.
+  // tips place themselves; a question without a parent would place itself in the middle of
+  // the screen, over the plot of a maximised main window.
   const Qt::WindowType kind = window->windowType();
-  if (type == QEvent::Show && (kind == Qt::Window || kind == Qt::Dialog) &&
-      !qobject_cast<QDialog*>(window) && !window->property(kPlacedProperty).toBool()) {
+  const bool places_itself = qobject_cast<QDialog*>(window) &&
+                             !(qobject_cast<QMessageBox*>(window) && !window->parentWidget());
+  if (type == QEvent::Show && (kind == Qt::Window || kind == Qt::Dialog) && !places_itself &&
+      !window->property(kPlacedProperty).toBool()) {
     window->setProperty(kPlacedProperty, true);
     PlaceBesideMain(*window, QString());
   }
@@ -167,8 +191,8 @@ void WindowMemory::PlaceBesideMain(QWidget& window, const QString& key) {
   const QRect available = screen->availableGeometry();
   const QRect main_frame = main_->isVisible() ? main_->frameGeometry() : main_->geometry();
   const int menu_bottom = menu_bar.isNull() ? main_frame.top() : menu_bar.bottom() + 1;
-  const QRect frame =
-      widgets::BesideWindow(window.size().grownBy(margins), main_frame, menu_bottom, available);
+  const QRect frame = widgets::BesideWindow(window.size().grownBy(margins), main_frame,
+                                            menu_bottom, ShownPart(keep_clear_), available);
   const QSize inner = frame.size().shrunkBy(margins);
   if (inner != window.size() && inner.width() >= window.minimumWidth() &&
       inner.height() >= window.minimumHeight()) {

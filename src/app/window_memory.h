@@ -10,10 +10,12 @@
 //    damaged, centred, or maximised on a screen too small for it.
 //  - Every other tracked window opens, the first time it is shown, where it was left if that
 //    is wholly on a screen (by the same rule) and clear of the main window's menu bar;
-//    otherwise, at its own size, beside the main window (widgets::BesideWindow). Shown again
-//    after hiding, it stays where it was.
-//  - A window the memory was not told of (a confirmation a window opens, not a QDialog, which
-//    centres itself on its parent) opens beside the main window the first time it is shown.
+//    otherwise, at its own size, beside the main window (widgets::BesideWindow), keeping the
+//    widget named by KeepClear (the plot) in view as far as it can. Shown again after hiding,
+//    it stays where it was.
+//  - A window the memory was not told of (a confirmation a window opens; not a QDialog, which
+//    centres itself on its parent, but a message box without a parent, which would open in
+//    the middle of the screen) opens the same way the first time it is shown.
 //  - A window's place is stored when it is hidden or closed and when the memory is told to
 //    (StoreOpenWindows, at the end of the run).
 //  - Without settings (null) nothing is stored or read: windows are placed by the rules alone.
@@ -39,6 +41,9 @@ class WindowMemory final : public QObject {
   void TrackMain(QMainWindow& main);
   // Remembers `window`, a top-level window, under `key` and places it when first shown.
   void Track(QWidget& window, const QString& key);
+  // The part of the main window that windows placed from now on keep clear of where they can:
+  // the part of `widget` (may be null: none) on the screen when a window is placed.
+  void KeepClear(QWidget* widget) { keep_clear_ = widget; }
   // Stores the place of every tracked window that is open now.
   void StoreOpenWindows();
 
@@ -62,6 +67,7 @@ class WindowMemory final : public QObject {
   // The main window as a plain widget: it is compared with every window shown or hidden,
   // also while it is being destroyed (when it is no QMainWindow any more).
   QPointer<QWidget> main_;
+  QPointer<QWidget> keep_clear_;
   std::vector<Tracked> tracked_;
 };
 

@@ -106,6 +106,7 @@ void hmc5883_calib::ShowAnalysis() {
   stage_label->setText(t.stage);
   fit_label->setText(t.fit);
   board_label->setText(t.board);
+  GrowToContent();
 }
 
 void hmc5883_calib::Command1_Click() {

@@ -17,6 +17,8 @@
 //    the coverage, the fit, its stage and why a fuller one is refused, the next step to take,
 //    and what the board's min/max correction would leave as heading error.
 //  - "保存样本" writes the samples as a CSV file (mx,my,mz, raw counts).
+//  - Its texts wrap at the window's width; the window grows as tall as they need (it never
+//    shrinks by itself) while it stays whole on its screen, and scrolls beyond that.
 //
 // Controls keep window-style names and are public so the tests can read them; the handlers
 // are public for the same reason and are what the signals call.
@@ -33,6 +35,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace tarvel::widgets {
 class FrameBox;
@@ -106,9 +109,13 @@ class hmc5883_calib : public QWidget {
  private:
   void BuildControls();
   void ShowAnalysis();
+  // Makes the window taller when its texts need more room than it has (never smaller: a
+  // window that changes size under the pointer is hard to use), as far as its screen allows.
+  void GrowToContent();
 
   station::Station& station_;
   platform::ConfirmBox& confirm_;
+  QScrollArea* scroll_area_ = nullptr;  // all of the window, scrolled when the screen is short
   bool loaded_ = false;
   std::vector<magfit::Vec3> samples_;  // raw magnetometer counts
   std::vector<magfit::Vec3> gravity_;  // the accelerometer at the same moments

@@ -1,6 +1,7 @@
 // The calibration window and its confirmation on a station fed through a fake port: the
 // extremes as the board reports them, saving (once, hiding, asking first when little of the
-// sphere was covered), the session's samples and their file, and the fixed texts.
+// sphere was covered), the session's samples and their file, every text seen whole in every
+// state, and the fixed texts.
 
 #include "calib/hmc5883_calib.h"
 
@@ -8,12 +9,16 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 
@@ -257,6 +262,92 @@ TEST_F(CalibWindowTest, BoardAndErrorLinesFitTheirLabelWithFourDigitOffsets) {
   for (const QString& line : lines)
     EXPECT_LE(metrics.horizontalAdvance(line), label.contentsRect().width()) << line.toStdString();
   EXPECT_LE(lines.size() * metrics.lineSpacing(), label.contentsRect().height());
+}
+
+// The dark pixels a widget draws over a white ground: its text's ink.
+int Ink(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ink += qGray(image.pixel(x, y)) < 128;
+  return ink;
+}
+
+// Every text of the window is seen whole, whatever the calibration's state and the screen's
+// scale (CTest runs this at QT_SCALE_FACTOR 1.5 and 2 too): a wrapped label is as tall as its
+// text at its width, a one-line label as wide as each of its lines, a button or a frame's
+// caption as wide as its text, and nothing reaches past what holds it.
+TEST_F(CalibWindowTest, EveryTextShowsWholeInEveryState) {
+  struct Case {
+    const char* state;
+    std::function<void()> drive;
+  };
+  const std::array<int, 3> far_offset{-1234, -2345, -1234};
+  const Case cases[] = {
+      {"no samples", [] {}},
+      {"one level turn", [&] { DeliverTurn(false, 1.0, 400); }},
+      {"half a level turn, extremes of a turn about one axis",
+       [&] {
+         DeliverTurn(false, 0.5, 200);
+         DeliverExtremes({490, 290, -368, -250, -450, -372});
+       }},
+      {"lower part of the sphere", [&] { DeliverTurning(1500, -0.2); }},
+      {"both guided turns, far offsets, the board's answer",
+       [&] {
+         DeliverTurn(false, 1.1, 440, far_offset);
+         DeliverTurn(true, 1.1, 440, far_offset);
+         DeliverExtremes({-864, -1975, -834, -1605, -2716, -1635});
+       }},
+      {"every cell, the widest extremes",
+       [&] {
+         DeliverTurning(2000, 1.0);
+         DeliverExtremes({-32768, -32768, -32768, -32768, -32768, -32768});
+       }},
+  };
+  window_.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    window_.StartSession();
+    c.drive();
+    window_.Timer1_Tick();
+    window_.Analysis_Tick();
+    QCoreApplication::processEvents();  // the posted layout requests
+    for (QLabel* label : window_.findChildren<QLabel*>()) {
+      SCOPED_TRACE(label->text().toStdString());
+      ASSERT_FALSE(label->text().isEmpty());
+      EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
+      // Every glyph is drawn: as much ink as the text drawn on one line with room to spare
+      // (a line cut at the label's edge loses a good part of it).
+      QLabel whole(label->text());
+      whole.setFont(label->font());
+      whole.setTextFormat(Qt::PlainText);
+      whole.adjustSize();
+      EXPECT_GE(Ink(*label), 0.95 * Ink(whole));
+      if (label->wordWrap()) {
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        continue;
+      }
+      const QFontMetrics metrics(label->font());
+      const QStringList lines = label->text().split('\n');
+      for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width());
+      EXPECT_LE(lines.size() * metrics.height(), label->contentsRect().height());
+    }
+    for (const QPushButton* button : window_.findChildren<QPushButton*>()) {
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+      EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
+    }
+    for (const QGroupBox* frame : window_.findChildren<QGroupBox*>()) {
+      EXPECT_GE(frame->width(), frame->minimumSizeHint().width()) << frame->title().toStdString();
+      EXPECT_GE(frame->height(), frame->minimumSizeHint().height()) << frame->title().toStdString();
+      EXPECT_TRUE(frame->parentWidget()->rect().contains(frame->geometry()));
+    }
+    // The window stays on its screen; what does not fit scrolls.
+    EXPECT_LE(window_.frameGeometry().height(), window_.screen()->availableGeometry().height());
+  }
 }
 
 TEST_F(CalibWindowTest, SaveSamplesWritesTheSessionAsCsv) {
