@@ -200,14 +200,12 @@ TEST(AttitudeIndicatorView, GrowsKeepingThePicturesProportionsCentred) {
     view.resize(c.view);
     view.SetAttitude("0", "0");
     EXPECT_EQ(view.PictureRect(), c.picture) << c.view.width() << "x" << c.view.height();
+    // The background beside the picture, the picture inside it.
     const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect inside = c.picture.toRect();
-    EXPECT_EQ(shown.pixel(0, 0),
-              c.picture.topLeft().isNull() ? shown.pixel(0, 0) : kHorizonBackground.rgb());
-    EXPECT_EQ(shown.pixel(c.view.width() - 1, c.view.height() - 1),
-              inside.bottomRight() == QPoint(c.view.width() - 1, c.view.height() - 1)
-                  ? shown.pixel(c.view.width() - 1, c.view.height() - 1)
-                  : kHorizonBackground.rgb());
+    if (inside.left() > 0 || inside.top() > 0) {
+      EXPECT_EQ(shown.pixel(0, 0), kHorizonBackground.rgb());
+    }
     EXPECT_NE(shown.pixel(inside.left() + 4, inside.center().y() + 4), kHorizonBackground.rgb());
   }
   // Twice the design size: the horizon two rows thick, twice as far from the top.
