@@ -61,11 +61,13 @@ void RotateBlit(QPainter& dest, std::int32_t cx, std::int32_t cy, std::int32_t a
                 const QImage& source, std::int32_t x_src, std::int32_t y_src, std::int32_t width,
                 std::int32_t height) {
   if (width <= 0 || height <= 0 || source.isNull()) return;
-  // What of the source rectangle lies inside the image, in 64 bits: the window may lie anywhere.
-  const std::int64_t left = std::max<std::int64_t>(x_src, 0);
-  const std::int64_t top = std::max<std::int64_t>(y_src, 0);
-  const std::int64_t right = std::min<std::int64_t>(std::int64_t{x_src} + width, source.width());
-  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y_src} + height, source.height());
+  // What of the source rectangle lies inside the image, in source units (image pixels divided by
+  // its pixel ratio) and in doubles: the window may lie anywhere, and every 32-bit sum is exact.
+  const double ratio = source.devicePixelRatio();
+  const double left = std::max<double>(x_src, 0);
+  const double top = std::max<double>(y_src, 0);
+  const double right = std::min(static_cast<double>(x_src) + width, source.width() / ratio);
+  const double bottom = std::min(static_cast<double>(y_src) + height, source.height() / ratio);
   if (left >= right || top >= bottom) return;
 
   dest.save();
@@ -75,18 +77,17 @@ void RotateBlit(QPainter& dest, std::int32_t cx, std::int32_t cy, std::int32_t a
       ParallelogramTransform(RotateBlitCorners(cx, cy, angle, width, height), width, height));
   // Drawn in window coordinates (0..width, 0..height) so the transform's numbers stay small
   // however far the window lies from the image.
-  const QRect inside(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                     static_cast<int>(bottom - top));
-  dest.drawImage(QRectF(static_cast<double>(left - x_src), static_cast<double>(top - y_src),
-                        inside.width(), inside.height()),
-                 source, inside);
+  dest.drawImage(QRectF(left - x_src, top - y_src, right - left, bottom - top), source,
+                 QRectF(left * ratio, top * ratio, (right - left) * ratio, (bottom - top) * ratio));
   dest.restore();
 }
 
-QImage DrawAttitudeIndicator(std::string_view roll_text, std::string_view pitch_text, QSize size) {
-  if (size.isEmpty()) return {};
-  QImage image(size, QImage::Format_RGB32);
+QImage DrawAttitudeIndicator(std::string_view roll_text, std::string_view pitch_text, QSize size,
+                             double scale) {
+  if (size.isEmpty() || !(scale > 0 && scale <= kMaxHorizonScale)) return {};
+  QImage image((QSizeF(size) * scale).toSize(), QImage::Format_RGB32);
   if (image.isNull()) return image;  // too large to allocate
+  image.setDevicePixelRatio(scale);  // the painter below draws in view pixels
   image.fill(kHorizonBackground);
 
   const HorizonGeometry g =
@@ -94,7 +95,7 @@ QImage DrawAttitudeIndicator(std::string_view roll_text, std::string_view pitch_
                              format::ParseLeadingNumber(pitch_text), size.width(), size.height());
   QPainter painter(&image);
   FillBeyondLadder(painter, g);
-  RotateBlit(painter, g.centre.x, g.centre.y, g.angle, PitchLadderImage(), 0, g.src_top,
+  RotateBlit(painter, g.centre.x, g.centre.y, g.angle, PitchLadderImage(scale), 0, g.src_top,
              kLadderWidth, kLadderHeight);
   DrawAircraftSymbol(painter, size);
   return image;

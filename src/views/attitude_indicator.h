@@ -16,6 +16,13 @@
 //    past 90 degrees shows plain sky or ground. kHorizonBackground shows only where the turned
 //    ladder does not reach, in the corners of views whose half-diagonal exceeds 100 pixels.
 //  - Drawing never writes outside the image; an empty size gives a null image.
+//  - `scale` draws the same picture with that many image pixels per view pixel (a larger view,
+//    a screen with more device pixels, or both): the image is `size` times `scale`, rounded, with
+//    devicePixelRatio() `scale`. All geometry stays in view pixels, so the picture is the
+//    unscaled one made finer (ladder texture, outlines and digits drawn at the image's own
+//    pixels, see PitchLadderImage(double)), never an enlarged copy. A scale that is not in
+//    (0, kMaxHorizonScale] gives a null image: a ladder drawn larger would cost more memory than
+//    any screen repays.
 
 #include <QColor>
 #include <QImage>
@@ -33,9 +40,10 @@ namespace tarvel::views {
 // The main window's horizon view, Piczitai.
 inline constexpr QSize kPiczitaiSize{157, 117};
 inline constexpr QColor kHorizonBackground{0, 0, 0};
+inline constexpr double kMaxHorizonScale = 8.0;
 
 QImage DrawAttitudeIndicator(std::string_view roll_text, std::string_view pitch_text,
-                             QSize size = kPiczitaiSize);
+                             QSize size = kPiczitaiSize, double scale = 1.0);
 
 // Maps the rectangle (0, 0, width, height) onto the parallelogram whose upper-left, upper-right
 // and lower-left corners are given; pixel edges map to pixel edges, so an unturned parallelogram
@@ -46,8 +54,10 @@ QTransform ParallelogramTransform(const BlitCorners& corners, std::int32_t width
 // Transfers the rectangle (x_src, y_src, width, height) of `source` onto `dest` as a rectangle of
 // the same size centred on (cx, cy) and turned by `angle` degrees about it (clockwise for a
 // positive angle), corners as RotateBlitCorners gives them. Pixels are copied, not blended: each
-// destination pixel takes the source pixel under its centre. Parts of the rectangle that lie
-// outside `source` are left as they are in `dest`. The painter's state is restored afterwards.
+// destination pixel takes the source pixel under its centre. Source coordinates are in units
+// of the source's devicePixelRatio() (a ladder drawn at scale 2 is still 200 x 1000 units). Parts
+// of the rectangle that lie outside `source` are left as they are in `dest`. The painter's state is
+// restored afterwards.
 void RotateBlit(QPainter& dest, std::int32_t cx, std::int32_t cy, std::int32_t angle,
                 const QImage& source, std::int32_t x_src, std::int32_t y_src, std::int32_t width,
                 std::int32_t height);

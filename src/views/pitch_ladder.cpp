@@ -1,6 +1,13 @@
 #include "views/pitch_ladder.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "views/horizon_geometry.h"
@@ -35,6 +42,68 @@ constexpr std::array<std::array<const char*, 9>, 10> kDigits{{
      " ####  "},
 }};
 
+// The same digits as strokes of the same width through the middle of the pixel strokes, in cell
+// coordinates (the cell is 7 x 9, one unit per ladder pixel). A closed outline repeats its first
+// point; round caps make the joint invisible.
+using Polyline = std::initializer_list<QPointF>;
+QPainterPath DigitStrokes(int digit) {
+  static const std::array<std::initializer_list<Polyline>, 10> kStrokes{{
+      {{{2.5, 1}, {4.5, 1}, {6, 2.5}, {6, 6.5}, {4.5, 8}, {2.5, 8}, {1, 6.5}, {1, 2.5}, {2.5, 1}}},
+      {{{2, 2.5}, {4, 1}, {4, 8}}, {{2, 8}, {6, 8}}},
+      {{{1, 2.5}, {2.5, 1}, {4.5, 1}, {6, 2.5}, {6, 3.5}, {1, 8}, {6, 8}}},
+      {{{1, 2.5}, {2.5, 1}, {4.5, 1}, {6, 2.5}, {6, 3}, {4.5, 4.5}, {3, 4.5}},
+       {{4.5, 4.5}, {6, 6}, {6, 6.5}, {4.5, 8}, {2.5, 8}, {1, 6.5}}},
+      {{{5, 8}, {5, 1}, {1, 5.5}, {6, 5.5}}},
+      {{{6, 1}, {1, 1}, {1, 4}, {4.5, 4}, {6, 5.5}, {6, 6.5}, {4.5, 8}, {2.5, 8}, {1, 6.5}}},
+      {{{5, 1},
+        {3.5, 1},
+        {1, 3.5},
+        {1, 6.5},
+        {2.5, 8},
+        {4.5, 8},
+        {6, 6.5},
+        {6, 5.5},
+        {4.5, 4},
+        {1, 4}}},
+      {{{1, 1}, {6, 1}, {6, 2.5}, {3, 8}}},
+      {{{2.5, 1},
+        {4.5, 1},
+        {5.5, 2},
+        {5.5, 3.5},
+        {4.5, 4.5},
+        {2.5, 4.5},
+        {1.5, 3.5},
+        {1.5, 2},
+        {2.5, 1}},
+       {{2.5, 4.5},
+        {4.5, 4.5},
+        {6, 6},
+        {6, 6.5},
+        {4.5, 8},
+        {2.5, 8},
+        {1, 6.5},
+        {1, 6},
+        {2.5, 4.5}}},
+      {{{2, 8},
+        {3.5, 8},
+        {6, 5.5},
+        {6, 2.5},
+        {4.5, 1},
+        {2.5, 1},
+        {1, 2.5},
+        {1, 3.5},
+        {2.5, 5},
+        {6, 5}}},
+  }};
+  QPainterPath path;
+  for (const Polyline& line : kStrokes[static_cast<std::size_t>(digit)]) {
+    path.moveTo(*line.begin());
+    for (auto point = line.begin() + 1; point != line.end(); ++point)
+      path.lineTo(*point);
+  }
+  return path;
+}
+
 // A fixed scatter of texture pixels: an integer hash of the position, so the image is the same
 // on every run and every platform.
 std::uint32_t Scatter(int x, int y) {
@@ -68,6 +137,14 @@ void DrawLabel(QImage& image, int left, int centre_row, std::string_view digits)
           image.setPixel(x0 + col, top + row, kWhite);
       }
     }
+  }
+}
+
+void DrawStrokeLabel(QPainter& painter, int left, int centre_row, std::string_view digits) {
+  const int top = centre_row - kLabelHeight / 2;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const int x0 = left + static_cast<int>(i) * (kGlyphWidth + 2);
+    painter.drawPath(DigitStrokes(digits[i] - '0').translated(x0, top));
   }
 }
 
@@ -107,11 +184,62 @@ QImage BuildLadder() {
   return image;
 }
 
+// The ladder at `scale` image pixels per ladder pixel: the texture scattered over the image's
+// own pixels, everything else painted in ladder coordinates.
+QImage BuildLadder(double scale) {
+  const QSize pixels(static_cast<int>(std::lround(kLadderWidth * scale)),
+                     static_cast<int>(std::lround(kLadderHeight * scale)));
+  QImage image(pixels, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  // Rows of the ladder's first and last row stay plain, as in the unscaled image.
+  const int plain = std::max(1, static_cast<int>(std::lround(scale)));
+  for (int y = 0; y < pixels.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const bool sky = (y + 0.5) / scale < kHorizonRow;
+    const bool edge = y < plain || y >= pixels.height() - plain;
+    for (int x = 0; x < pixels.width(); ++x) {
+      if (sky) {
+        line[x] = edge ? kSkyBase.rgb() : Textured(kSkyBase, kSkyLight, kSkyDark, x, y);
+      } else {
+        line[x] = edge ? kGroundBase.rgb() : Textured(kGroundBase, kGroundLight, kGroundDark, x, y);
+      }
+    }
+  }
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(scale, scale);
+  painter.fillRect(QRectF(0, kHorizonRow - 1, kLadderWidth, 1), QColor(HalfWhite(kSkyBase)));
+  painter.fillRect(QRectF(0, kHorizonRow, kLadderWidth, 1), QColor(kWhite));
+  painter.fillRect(QRectF(0, kHorizonRow + 1, kLadderWidth, 1), QColor(HalfWhite(kGroundBase)));
+  painter.setPen(QPen(QColor(kWhite), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  for (const PitchMark& mark : kPitchMarks) {
+    for (const int row : {mark.sky_row, kLadderHeight - mark.sky_row}) {
+      painter.fillRect(QRectF(mark.left, row, mark.right + 1 - mark.left, 1), QColor(kWhite));
+      if (mark.label) {
+        DrawStrokeLabel(painter, kLeftLabelX, row, mark.label);
+        DrawStrokeLabel(painter, kRightLabelX, row, mark.label);
+      }
+    }
+  }
+  painter.end();
+  image.setDevicePixelRatio(scale);
+  return image;
+}
+
 }  // namespace
 
 const QImage& PitchLadderImage() {
   static const QImage ladder = BuildLadder();
   return ladder;
+}
+
+QImage PitchLadderImage(double scale) {
+  if (!(scale > 0) || scale == 1.0) return PitchLadderImage();
+  static QMutex mutex;
+  static QImage last;
+  const QMutexLocker lock(&mutex);
+  if (last.isNull() || last.devicePixelRatio() != scale) last = BuildLadder(scale);
+  return last;
 }
 
 }  // namespace tarvel::views

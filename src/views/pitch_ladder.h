@@ -69,4 +69,13 @@ inline constexpr std::array<PitchMark, 21> kPitchMarks{{
 // any thread; needs no QGuiApplication.
 const QImage& PitchLadderImage();
 
+// The same ladder drawn at `scale` image pixels per ladder pixel, for a horizon shown larger or
+// on a screen with more device pixels: its devicePixelRatio() is `scale` and its size
+// kLadderWidth x kLadderHeight times `scale`, rounded. The texture is scattered per image pixel,
+// the horizon rows and marks cover exactly their scaled rows (blended where a fractional scale
+// cuts a pixel), and the digits are drawn as strokes on the same 7 x 9 cell, so nothing is an
+// enlarged pixel. A scale of 1 (or one that is not a positive number) gives PitchLadderImage().
+// The last scale asked for is kept, so a view drawing at one scale builds it once. Thread-safe.
+QImage PitchLadderImage(double scale);
+
 }  // namespace tarvel::views

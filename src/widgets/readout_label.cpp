@@ -9,7 +9,33 @@
 
 namespace tarvel::widgets {
 
-ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent), name_timer_(this) {
+  name_timer_.setObjectName(QStringLiteral("name_timer"));
+  name_timer_.setSingleShot(true);
+  connect(&name_timer_, &QTimer::timeout, this, [this] {
+    if (accessibleName() == named_ && this->text() != named_) Name();
+  });
+  Name();
+}
+
+void ReadoutLabel::Name() {
+  named_ = text();
+  setAccessibleName(named_);
+  named_at_.start();
+  name_timer_.stop();
+}
+
+void ReadoutLabel::FollowText() {
+  if (accessibleName() != named_ || text() == named_) return;  // named by someone else, or current
+  const qint64 since = named_at_.elapsed();
+  // Without a name QLabel tells of every change itself: a first text is named at once.
+  if (named_.isEmpty() || since >= kNameIntervalMs) {
+    Name();
+  } else if (!name_timer_.isActive()) {
+    name_timer_.start(static_cast<int>(kNameIntervalMs - since));
+  }
+}
 
 void ReadoutLabel::SetShrinkToFit(bool on) {
   shrink_to_fit_ = on;
@@ -62,6 +88,7 @@ void StaleReadouts::MarkFresh() {
 }
 
 void ReadoutLabel::paintEvent(QPaintEvent* event) {
+  FollowText();
   // A background of its own (auto-fill, style sheet) is Qt's to paint: stay transparent then.
   const bool own_background = autoFillBackground() || testAttribute(Qt::WA_StyledBackground);
   // A plain text without frame, indent or shortcut, the read-outs' case, is drawn here as QLabel

@@ -9,8 +9,18 @@
 // A stale label (SetStale: the frames that feed it have stopped) draws its text greyed, so an
 // old value is not taken for a live one. Only a change of the flag repaints; setting it to
 // what it is costs a comparison, so a caller may set it as often as it likes.
+//
+// Screen readers: QLabel tells accessibility at every text change (a NameChanged event, which
+// looks up the label's accessible interface however nobody listens), a cost the read-outs,
+// changed 50 times a second each, cannot carry. A read-out therefore names itself with its text
+// (accessibleName), which spares QLabel's event, and brings that name up to date at most once a
+// second: at the first paint after a change, or by its timer ("name_timer") for the last change
+// of a burst. text() is always the text shown. A name set by someone else is left as it is and no
+// longer followed.
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <cstdint>
 #include <vector>
 
@@ -32,10 +42,20 @@ class ReadoutLabel : public QLabel, public Greyable {
   void SetStale(bool stale) override;
   bool stale() const { return stale_; }
 
+  // How often, at most, the accessible name follows the text.
+  static constexpr int kNameIntervalMs = 1000;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Brings the accessible name up to the text now, or arms the timer for when it may.
+  void FollowText();
+  void Name();
+
+  QString named_;           // the accessible name this label gave itself last
+  QElapsedTimer named_at_;  // when
+  QTimer name_timer_;       // for a change that came too soon after the last naming
   bool shrink_to_fit_ = false;
   bool stale_ = false;
   PaintCache behind_;  // what lies behind the label; the label itself draws nothing there

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,120 @@ TEST(AttitudeIndicator, RotateBlitCopiesEachSourcePixelOntoTheParallelogram) {
                   source.pixel(u, v - 3))
             << c.angle << ": " << u << "," << v;
   }
+}
+
+// At `scale` the picture is the design picture with each view pixel made of scale x scale image
+// pixels: the horizon, the symbol and the ladder's ends land where they do unscaled.
+TEST(AttitudeIndicator, ScaledPictureIsTheDesignPictureMadeFiner) {
+  for (const int s : {1, 2, 3}) {
+    const QImage image = DrawAttitudeIndicator("0", "0", kPiczitaiSize, s);
+    ASSERT_EQ(image.size(), kPiczitaiSize * s) << s;
+    EXPECT_EQ(image.devicePixelRatio(), s);
+    std::vector<int> horizon;
+    for (int k = 0; k < s; ++k)
+      horizon.push_back(s * (kCy + 1) + k);
+    EXPECT_EQ(WhiteRows(image, 4 * s), horizon) << s;
+    EXPECT_EQ(Count(image, kBlack), kSymbolBlack * s * s) << s;
+    // Past the ladder's end the sky goes on plain, behind the symbol only.
+    EXPECT_EQ(Count(DrawAttitudeIndicator("0", "1000", kPiczitaiSize, s), kSkyBase.rgb()),
+              (157 * 117 - kSymbolBlack - kSymbolWhite) * s * s)
+        << s;
+  }
+  EXPECT_EQ(DrawAttitudeIndicator("0", "0", kPiczitaiSize, 1.25).size(), QSize(196, 146));
+  for (const double bad : {0.0, -1.0, std::nan(""), kMaxHorizonScale * 1.01})
+    EXPECT_TRUE(DrawAttitudeIndicator("0", "0", kPiczitaiSize, bad).isNull()) << bad;
+}
+
+// The ladder drawn finer has the unscaled one's rows and colours, and texture of its own pixels
+// rather than enlarged ones.
+TEST(PitchLadderScaled, KeepsTheRowsAndScattersItsTextureOverItsOwnPixels) {
+  const QImage image = PitchLadderImage(2.0);
+  ASSERT_EQ(image.size(), QSize(400, 2000));
+  EXPECT_EQ(image.devicePixelRatio(), 2.0);
+  EXPECT_EQ(WhiteRows(image, 2), (std::vector<int>{1000, 1001}));  // beside the marks
+  EXPECT_EQ(image.pixel(5, 2 * 499), qRgb(132, 205, 225));         // half-white rows
+  EXPECT_EQ(image.pixel(5, 2 * 501 + 1), qRgb(192, 171, 144));
+  const PitchMark& ten = kPitchMarks[3];
+  for (const int row : {2 * ten.sky_row, 2 * (1000 - ten.sky_row) + 1}) {
+    EXPECT_EQ(image.pixel(2 * ten.left, row), kWhite);
+    EXPECT_EQ(image.pixel(2 * ten.right + 1, row), kWhite);
+  }
+  int mixed = 0;  // 2 x 2 blocks of the sky with more than one colour
+  for (int y = 2; y < 900; y += 2)
+    for (int x = 0; x < 50; x += 2)
+      mixed += image.pixel(x, y) != image.pixel(x + 1, y + 1);
+  EXPECT_GT(mixed, 300);
+  EXPECT_EQ(PitchLadderImage(1.0).cacheKey(), PitchLadderImage().cacheKey());
+}
+
+// Grown, the view shows the picture as large as fits, centred, the background around it.
+TEST(AttitudeIndicatorView, GrowsKeepingThePicturesProportionsCentred) {
+  struct Case {
+    QSize view;
+    QRectF picture;
+  };
+  const Case cases[] = {
+      {{157, 117}, {0, 0, 157, 117}},  {{314, 234}, {0, 0, 314, 234}},
+      {{400, 234}, {43, 0, 314, 234}}, {{314, 400}, {0, 83, 314, 234}},
+      {{100, 100}, {0, 12, 100, 75}},  // smaller than the design: it shrinks alike
+  };
+  for (const Case& c : cases) {
+    AttitudeIndicatorView view;
+    view.resize(c.view);
+    view.SetAttitude("0", "0");
+    EXPECT_EQ(view.PictureRect(), c.picture) << c.view.width() << "x" << c.view.height();
+    // The background beside the picture, the picture inside it.
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inside = c.picture.toRect();
+    if (inside.left() > 0 || inside.top() > 0) {
+      EXPECT_EQ(shown.pixel(0, 0), kHorizonBackground.rgb());
+    }
+    EXPECT_NE(shown.pixel(inside.left() + 4, inside.center().y() + 4), kHorizonBackground.rgb());
+  }
+  // Twice the design size: the horizon two rows thick, twice as far from the top.
+  AttitudeIndicatorView view;
+  view.resize(314, 234);
+  view.SetAttitude("0", "0");
+  EXPECT_EQ(WhiteRows(view.grab().toImage().convertToFormat(QImage::Format_RGB32), 8),
+            (std::vector<int>{2 * (kCy + 1), 2 * (kCy + 1) + 1}));
+  EXPECT_EQ(view.sizeHint(), kPiczitaiSize);
+  EXPECT_EQ(view.minimumSizeHint(), kPiczitaiSize);
+}
+
+// The refresh sets the angles 25 times a second: only what changes the picture draws it again.
+TEST(AttitudeIndicatorView, DrawsItsPictureAgainOnlyWhenWhatItShowsChanged) {
+  struct Step {
+    const char* what;
+    std::function<void(AttitudeIndicatorView&)> change;
+    bool drawn_again;
+  };
+  const Step steps[] = {
+      {"the same texts", [](auto& v) { v.SetAttitude("12.3", "4"); }, false},
+      {"texts rounding alike", [](auto& v) { v.SetAttitude("11.6", "4.05"); }, false},
+      {"greyed", [](auto& v) { v.SetStale(true); }, false},
+      {"a new roll", [](auto& v) { v.SetAttitude("30", "4.05"); }, true},
+      {"a new pitch", [](auto& v) { v.SetAttitude("30", "-4"); }, true},
+      {"grown", [](auto& v) { v.resize(314, 234); }, true},
+      {"grown without growing the picture", [](auto& v) { v.resize(314, 300); }, false},
+      {"an image shown, then the same texts",
+       [](auto& v) {
+         v.SetImage(DrawAttitudeIndicator("0", "0"));
+         v.grab();
+         v.SetAttitude("30", "-4");
+       },
+       true},
+  };
+  AttitudeIndicatorView view;
+  view.SetAttitude("12.3", "4");
+  view.grab();
+  for (const Step& step : steps) {
+    const qint64 before = view.Picture().cacheKey();
+    step.change(view);
+    view.grab();
+    ASSERT_FALSE(view.Picture().isNull()) << step.what;
+    EXPECT_EQ(view.Picture().cacheKey() != before, step.drawn_again) << step.what;
+  }
+  EXPECT_EQ(view.Image(), DrawAttitudeIndicator("30", "-4"));
 }
 
 TEST(AttitudeIndicatorView, ShowsTheLastImageAtItsFixedSize) {

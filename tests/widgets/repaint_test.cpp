@@ -213,6 +213,20 @@ const RepaintCase kCases[] = {
      },
      [](QWidget* w) { As<Compass>(w).SetStale(true); },
      [](QWidget* w) { As<Compass>(w).SetStale(false); }},
+    {"AttitudeIndicatorView",
+     [] {
+       auto* v = new views::AttitudeIndicatorView;
+       v->SetAttitude(QStringLiteral("-12.3"), QStringLiteral("4.0"));
+       return v;
+     },
+     [](QWidget* w) {
+       auto& v = As<views::AttitudeIndicatorView>(w);
+       v.SetAttitude(QStringLiteral("-12.3"), QStringLiteral("4.0"));
+       v.SetAttitude(QStringLiteral("-11.9"), QStringLiteral("4.05"));  // rounds alike
+     },
+     [](QWidget* w) {
+       As<views::AttitudeIndicatorView>(w).SetAttitude(QStringLiteral("-13"), QStringLiteral("4"));
+     }},
     {"AttitudeIndicatorViewStale",
      [] {
        auto* v = new views::AttitudeIndicatorView;

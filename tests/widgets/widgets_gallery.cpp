@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "views/attitude_indicator_view.h"
 #include "widgets/compass.h"
 #include "widgets/diamond_led.h"
 #include "widgets/label_instrument.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
 
   QWidget window;
   window.setWindowTitle(QStringLiteral("Instrument widgets"));
-  window.resize(1180, 540);
+  window.resize(1180, 720);
 
   auto* top = Place(new w::Panel(QStringLiteral("AHRS数据 显示面板"), &window), 6, 4, 940, 290);
   BuildTop(top);
@@ -161,6 +162,14 @@ int main(int argc, char** argv) {
   bar->SetOrientation(Qt::Horizontal);
   bar->SetRange(900, 2100);
   bar->SetPosition(1500);
+
+  // The horizon at its design size, and grown with room to spare beside the picture.
+  auto* level = Place(new tarvel::views::AttitudeIndicatorView(&window), 10, 545, 157, 117);
+  level->SetAttitude(QStringLiteral("-38.9"), QStringLiteral("-23.6"));
+  Note(&window, QStringLiteral("157 x 117"), 44, 665);
+  auto* grown = Place(new tarvel::views::AttitudeIndicatorView(&window), 180, 545, 400, 170);
+  grown->SetAttitude(QStringLiteral("20"), QStringLiteral("12.5"));
+  Note(&window, QStringLiteral("400 x 170"), 600, 620);
 
   window.show();
   if (!shot.isEmpty()) {
