@@ -9,7 +9,6 @@
 #include "link/frame_types.h"
 #include "main/panel_parts.h"
 #include "station/station.h"
-#include "views/attitude_indicator.h"
 #include "views/attitude_indicator_view.h"
 #include "widgets/compass.h"
 #include "widgets/label_instrument.h"
@@ -61,7 +60,6 @@ void InstrumentsPanel::Build() {
   auto* attitude = new QGridLayout;
   Frame6 = Frame(QStringLiteral("姿态解算 IMU"), attitude, this);
   Piczitai = new views::AttitudeIndicatorView(Frame6);
-  Piczitai->setMinimumSize(views::kPiczitaiSize);
   Piczitai->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   attitude->addWidget(Piczitai, 0, 0, 3, 1);
   Label19 = Readout(QStringLiteral("航向:0.0"), Frame6);
@@ -185,8 +183,7 @@ void InstrumentsPanel::Reset() {
 }
 
 void InstrumentsPanel::DrawHorizon(const QString& roll_text, const QString& pitch_text) {
-  Piczitai->SetImage(views::DrawAttitudeIndicator(roll_text.toStdString(), pitch_text.toStdString(),
-                                                  views::kPiczitaiSize));
+  Piczitai->SetAttitude(roll_text, pitch_text);  // drawn again only when it looks different
 }
 
 }  // namespace tarvel::main_window

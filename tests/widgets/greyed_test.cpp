@@ -49,7 +49,7 @@ TEST(Greyed, StaleInstrumentsLoseTheirColoursAndGetThemBack) {
       },
       [] {
         auto* view = new views::AttitudeIndicatorView;
-        view->SetImage(views::DrawAttitudeIndicator("-20", "15"));
+        view->SetAttitude(QStringLiteral("-20"), QStringLiteral("15"));
         return Own(view);
       },
   };
