@@ -115,7 +115,8 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
   const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
   const int forced =
       direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft;
-  const int flags = QStyle::visualAlignment(direction, alignment()) | forced;
+  const int flags = QStyle::visualAlignment(direction, alignment()) | forced |
+                    (wordWrap() ? Qt::TextWordWrap : 0);
   style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
                         flags, colours, isEnabled(), text(), foregroundRole());
 }

@@ -5,8 +5,8 @@
 
 #include "widgets/label_instrument.h"
 #include "widgets/panel.h"
-#include "widgets/readout_label.h"
 #include "widgets/pixels.h"
+#include "widgets/readout_label.h"
 
 namespace tarvel::widgets {
 namespace {
@@ -55,12 +55,14 @@ TEST(ReadoutLabel, DrawsItsTextAsQLabelDoes) {
     QString text;
     Qt::Alignment alignment;
     int margin;
+    bool wrap = false;
   };
   const Case cases[] = {
       {QStringLiteral("航向:-123.4"), Qt::AlignLeft | Qt::AlignVCenter, 0},
       {QStringLiteral("100560Pa"), Qt::AlignRight | Qt::AlignVCenter, 2},
       {QStringLiteral("AX: -0.332 g"), Qt::AlignCenter, 0},
       {QStringLiteral("مرحبا 12"), Qt::AlignLeft | Qt::AlignTop, 1},  // right to left
+      {QStringLiteral("请选择对应的串口号。否则将不能进行正常的数据接收"), Qt::AlignLeft, 0, true},
   };
   for (const Case& c : cases) {
     QLabel plain(c.text);
@@ -69,7 +71,8 @@ TEST(ReadoutLabel, DrawsItsTextAsQLabelDoes) {
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(c.alignment);
       label->setMargin(c.margin);
-      label->resize(150, 26);
+      label->setWordWrap(c.wrap);
+      label->resize(150, c.wrap ? 60 : 26);
     }
     EXPECT_EQ(test::Render(readout), test::Render(plain)) << c.text.toStdString();
   }
