@@ -135,7 +135,7 @@ void BM_ExportCsvFullView(benchmark::State& state) {
   FastPlot fast;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string csv = fast.plot->CsvInView();
+    const std::string csv = fast.plot->tools().CsvInView();
     bytes = csv.size();
     benchmark::DoNotOptimize(csv.data());
   }
@@ -149,12 +149,12 @@ BENCHMARK(BM_ExportCsvFullView)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 void BM_CursorRedraw(benchmark::State& state) {
   FastPlot fast;
   fast.plot->SetCursorEnabled(true);
-  fast.plot->ShowCursorAt(fast.now - 3);
+  fast.plot->layers().ShowCursorAt(fast.now - 3);
   fast.plot->RedrawNow();
   QCoreApplication::processEvents();
   int step = 0;
   for (auto _ : state) {
-    fast.plot->ShowCursorAt(fast.now - 0.5 - 0.01 * (step++ % 700));
+    fast.plot->layers().ShowCursorAt(fast.now - 0.5 - 0.01 * (step++ % 700));
     QCoreApplication::processEvents();
   }
 }
@@ -165,7 +165,7 @@ BENCHMARK(BM_CursorRedraw)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime
 void BM_RedrawFastPlot(benchmark::State& state) {
   FastPlot fast;
   fast.plot->SetCursorEnabled(state.range(0) != 0);
-  fast.plot->ShowCursorAt(fast.now - 3);  // the mouse over the curves
+  fast.plot->layers().ShowCursorAt(fast.now - 3);  // the mouse over the curves
   fast.plot->RedrawNow();
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i)

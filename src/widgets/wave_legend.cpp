@@ -6,13 +6,12 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "widgets/wave_style.h"
+
 namespace tarvel::widgets {
 namespace {
 
-const QColor kText(225, 225, 225);
-const QColor kHiddenText(140, 140, 140);
-const QColor kBorder(150, 150, 150);
-const QColor kFill(64, 64, 64);
+using namespace wave_style;
 
 constexpr int kMargin = 6;   // around the box, inside the column
 constexpr int kPadding = 7;  // inside the box, around the rows
@@ -55,8 +54,8 @@ void WaveLegend::Draw(QPainter& painter, const QSize& size) const {
   if (entries_.empty()) return;
   const QSize hint = sizeHint();
   const QRect box(0, kMargin, hint.width() - kMargin, hint.height() - 2 * kMargin);
-  painter.setPen(kBorder);
-  painter.setBrush(kFill);
+  painter.setPen(kKeyBorder);
+  painter.setBrush(kKeyFill);
   painter.drawRect(box.adjusted(0, 0, -1, -1));  // a one-pixel outline inside the box
 
   painter.setFont(font());
@@ -69,7 +68,7 @@ void WaveLegend::Draw(QPainter& painter, const QSize& size) const {
     const int middle = top + row / 2;
     painter.setPen(QPen(entry.color, 1));
     painter.drawLine(icon_left, middle, icon_left + kIconWidth, middle);
-    painter.setPen(entry.shown ? kText : kHiddenText);
+    painter.setPen(entry.shown ? kForeground : kKeyHiddenText);
     painter.drawText(QRect(text_left, top, box.right() + 1 - kPadding - text_left, row),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, entry.title);
     top += row;

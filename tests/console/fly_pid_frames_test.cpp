@@ -17,6 +17,7 @@
 #include "link/frame_types.h"
 #include "widgets/led_bar.h"
 #include "widgets/readout_label.h"
+#include "widgets/wave_canvas.h"
 #include "widgets/wave_plot.h"
 
 namespace tarvel::console {
@@ -181,10 +182,10 @@ TEST_F(FlyPidTest, PlotControlsHideOnlyTheOutputTraceAndFollowTheNewest) {
   EXPECT_TRUE(w().iPlotX1->channel_visible(2));
 
   w().Decode_Track({1, 2, 3});
-  w().iPlotX1->PanTime(-5);
-  EXPECT_FALSE(w().iPlotX1->following());
+  w().iPlotX1->canvas().PanTime(-5);
+  EXPECT_FALSE(w().iPlotX1->view().following());
   w().Command7->click();
-  EXPECT_TRUE(w().iPlotX1->following());
+  EXPECT_TRUE(w().iPlotX1->view().following());
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(FlyPidTest, StepInTheTrackingSamplesShowsItsFiguresAndAMark) {
     const float current = t >= 0 ? static_cast<float>(10 * (1 - std::exp(-t / 0.1))) : 0.0f;
     w().Decode_Track({target, current, 0});
   }
-  EXPECT_EQ(w().iPlotX1->mark_count(), 1);
+  EXPECT_EQ(w().iPlotX1->layers().mark_count(), 1);
   EXPECT_EQ(w().Label65->text(), "上升时间: --");
   w().show();
   EXPECT_EQ(w().Label65->text(), "上升时间: 0.220 s");  // ln 9 x 0.1 s at 50 samples a second
@@ -233,7 +233,7 @@ TEST_F(FlyPidTest, StepInTheTrackingSamplesShowsItsFiguresAndAMark) {
     const float level = k == 0 ? 0.0f : k >= 100 && k < 150 ? 110.0f : 90.0f;
     w().Decode_Track({level, level, 0});
   }
-  EXPECT_EQ(w().iPlotX1->mark_count(), 2);
+  EXPECT_EQ(w().iPlotX1->layers().mark_count(), 2);
   ASSERT_EQ(w().Grid1->rowCount(), 1);
   EXPECT_EQ(w().Grid1->item(0, 0)->text(), "90→110");
 }

@@ -23,6 +23,7 @@
 #include "widgets/label_instrument.h"
 #include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
+#include "widgets/wave_canvas.h"
 #include "widgets/wave_plot.h"
 
 namespace tarvel::main_window {
@@ -167,10 +168,10 @@ TEST_F(OscRefreshTest, GroupCheckBoxHidesOnlyItsCurvesWhichKeepCollecting) {
 }
 
 TEST_F(OscRefreshTest, FollowNewestResumesAfterAPan) {
-  Control<widgets::WavePlot>("iPlotX1")->PanTime(-5);
-  EXPECT_FALSE(Control<widgets::WavePlot>("iPlotX1")->following());
+  Control<widgets::WavePlot>("iPlotX1")->canvas().PanTime(-5);
+  EXPECT_FALSE(Control<widgets::WavePlot>("iPlotX1")->view().following());
   Control<QPushButton>("Command6")->click();
-  EXPECT_TRUE(Control<widgets::WavePlot>("iPlotX1")->following());
+  EXPECT_TRUE(Control<widgets::WavePlot>("iPlotX1")->view().following());
 }
 
 // The station's clock moved by hand, so the link health sees the times a board would give.

@@ -75,7 +75,7 @@ TEST_F(OscRawTest, ThePlotsExportLogsAFullDiskAsAFailureAndASavedFileAsSaved) {
   files_.answers << QStringLiteral("/dev/full") << File("plot.csv");
   Control<widgets::WavePlot>("iPlotX1")->AppendRow(0, {1.0, 2.0, 3.0});
   for (int i = 0; i < 2; ++i)
-    Control<widgets::WavePlot>("iPlotX1")->export_action()->trigger();
+    Control<widgets::WavePlot>("iPlotX1")->tools().export_action()->trigger();
   ASSERT_EQ(files_.asked.size(), 2u);
   EXPECT_EQ(files_.asked[0].directory, settings::FileDialogFolder());
   EXPECT_EQ(files_.asked[0].default_suffix, "csv");

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "wave_plot_fixture.h"
+#include "widgets/wave_canvas.h"
+
 #ifndef _WIN32
 #include "support/room_left.h"
 #endif
@@ -29,48 +32,9 @@
 namespace tarvel::widgets {
 namespace {
 
-constexpr double kStart = 5000;  // an arbitrary point on the monotonic scale
+using test::kStart;
 
-class WavePlotTest : public ::testing::Test {
- protected:
-  std::unique_ptr<WavePlot> Make(int channels, const QString& first_title = "c0") {
-    WavePlotOptions options;
-    for (int i = 0; i < channels; ++i) {
-      options.channels.push_back(
-          {i == 0 ? first_title : QString("c%1").arg(i), QColor(255, 64 * (i % 4), 0)});
-    }
-    options.clock = [this] { return now; };
-    auto plot = std::make_unique<WavePlot>(std::move(options));
-    plot->resize(800, 380);
-    plot->show();       // lays the child plot out (offscreen platform)
-    plot->RedrawNow();  // places the axis rect so that mouse positions mean something
-    return plot;
-  }
-  // One point per channel every 40 ms, as the instrument refresh delivers them.
-  void Feed(WavePlot& plot, double seconds, double value) {
-    for (int step = 0; step < std::lround(seconds * 25); ++step) {
-      now += 0.04;
-      for (int c = 0; c < plot.channel_count(); ++c)
-        plot.Append(c, value);
-    }
-  }
-  static QPoint Centre(const WavePlot& plot) { return plot.plot()->axisRect()->rect().center(); }
-  static void Mouse(WavePlot& plot, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-    QWidget* surface = plot.plot();
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, surface->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(surface, &event);
-  }
-  static void Wheel(WavePlot& plot, Qt::KeyboardModifiers modifiers) {
-    QWidget* surface = plot.plot();
-    const QPointF at = Centre(plot);
-    QWheelEvent event(at, surface->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(surface, &event);
-  }
-
-  double now = kStart;
-};
+class WavePlotTest : public test::WavePlotFixture {};
 
 TEST_F(WavePlotTest, HiddenChannelKeepsCollectingAndIsLeftOutOfTheFit) {
   auto plot = Make(3);
@@ -85,18 +49,18 @@ TEST_F(WavePlotTest, HiddenChannelKeepsCollectingAndIsLeftOutOfTheFit) {
   EXPECT_EQ(plot->point_count(1), 50);
   EXPECT_TRUE(plot->channel_visible(0));
   EXPECT_FALSE(plot->plot()->graph(1)->visible());
-  EXPECT_LT(plot->value_range().lower, -20);
-  EXPECT_GT(plot->value_range().upper, 20);
-  EXPECT_LT(plot->value_range().upper, 30);  // 5 % margin of a 40 span
+  EXPECT_LT(plot->canvas().value_range().lower, -20);
+  EXPECT_GT(plot->canvas().value_range().upper, 20);
+  EXPECT_LT(plot->canvas().value_range().upper, 30);  // 5 % margin of a 40 span
 
   plot->SetChannelVisible(1, true);
   plot->RedrawNow();
-  EXPECT_GT(plot->value_range().upper, 1000);
+  EXPECT_GT(plot->canvas().value_range().upper, 1000);
 }
 
 TEST_F(WavePlotTest, ValueFitCoversOnlyThePointsInTheTimeWindowAndSkipsNonFiniteValues) {
   auto plot = Make(1);
-  EXPECT_EQ(plot->value_range(), QCPRange(1, 361));  // before any data
+  EXPECT_EQ(plot->canvas().value_range(), QCPRange(1, 361));  // before any data
   plot->Append(0, 500);  // a spike that scrolls out of the 8.64 s window
   Feed(*plot, 10, 3);
   plot->Append(0, std::numeric_limits<double>::infinity());
@@ -104,35 +68,35 @@ TEST_F(WavePlotTest, ValueFitCoversOnlyThePointsInTheTimeWindowAndSkipsNonFinite
   plot->Append(7, 1e9);  // unknown channel
   plot->RedrawNow();
   EXPECT_EQ(plot->point_count(0), 253);
-  EXPECT_LT(plot->value_range().lower, 3);
-  EXPECT_GT(plot->value_range().upper, 3);
-  EXPECT_LT(plot->value_range().upper, 5);  // a flat line gets a small band around it
+  EXPECT_LT(plot->canvas().value_range().lower, 3);
+  EXPECT_GT(plot->canvas().value_range().upper, 3);
+  EXPECT_LT(plot->canvas().value_range().upper, 5);  // a flat line gets a small band around it
 }
 
 TEST_F(WavePlotTest, FollowsTheNewestPointUntilPannedOrZoomed) {
   auto plot = Make(2);
   Feed(*plot, 20, 1);
   plot->RedrawNow();
-  EXPECT_TRUE(plot->following());
-  EXPECT_DOUBLE_EQ(plot->time_range().upper, now);
-  EXPECT_NEAR(plot->time_range().size(), 8.64, 1e-9);
+  EXPECT_TRUE(plot->view().following());
+  EXPECT_DOUBLE_EQ(plot->canvas().time_range().upper, now);
+  EXPECT_NEAR(plot->canvas().time_range().size(), 8.64, 1e-9);
 
   for (const bool zoom : {false, true}) {
     if (zoom) {
-      plot->ZoomTime(0.5);
+      plot->canvas().ZoomTime(0.5);
     } else {
-      plot->PanTime(-5);
+      plot->canvas().PanTime(-5);
     }
-    EXPECT_FALSE(plot->following());
-    const QCPRange parked = plot->time_range();
+    EXPECT_FALSE(plot->view().following());
+    const QCPRange parked = plot->canvas().time_range();
     Feed(*plot, 2, 1);
     plot->RedrawNow();
-    EXPECT_EQ(plot->time_range(), parked);
+    EXPECT_EQ(plot->canvas().time_range(), parked);
 
     plot->FollowNewest();
-    EXPECT_TRUE(plot->following());
-    EXPECT_DOUBLE_EQ(plot->time_range().upper, now);
-    EXPECT_NEAR(plot->time_range().size(), 8.64, 1e-9);
+    EXPECT_TRUE(plot->view().following());
+    EXPECT_DOUBLE_EQ(plot->canvas().time_range().upper, now);
+    EXPECT_NEAR(plot->canvas().time_range().size(), 8.64, 1e-9);
   }
 }
 
@@ -154,10 +118,10 @@ TEST_P(WavePlotDragTest, MouseDragStopsFollowingOrFittingOfTheAxisItMoves) {
   Mouse(*plot, QEvent::MouseButtonPress, from, Qt::LeftButton);
   Mouse(*plot, QEvent::MouseMove, to, Qt::LeftButton);
   Mouse(*plot, QEvent::MouseButtonRelease, to, Qt::NoButton);
-  EXPECT_EQ(plot->following(), GetParam().following_after);
-  EXPECT_EQ(plot->fitting_values(), GetParam().fitting_after);
+  EXPECT_EQ(plot->view().following(), GetParam().following_after);
+  EXPECT_EQ(plot->view().fitting_values(), GetParam().fitting_after);
   plot->FollowNewest();
-  EXPECT_TRUE(plot->following() && plot->fitting_values());
+  EXPECT_TRUE(plot->view().following() && plot->view().fitting_values());
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, WavePlotDragTest,
@@ -168,53 +132,42 @@ TEST_F(WavePlotTest, WheelZoomsTimeAndCtrlWheelZoomsValues) {
   auto plot = Make(1);
   Feed(*plot, 10, 50);
   plot->RedrawNow();
-  const QCPRange values = plot->value_range();
+  const QCPRange values = plot->canvas().value_range();
   Wheel(*plot, Qt::NoModifier);
-  EXPECT_FALSE(plot->following());
-  EXPECT_LT(plot->time_range().size(), 8.6);
-  EXPECT_EQ(plot->value_range(), values);
-  EXPECT_TRUE(plot->fitting_values());
+  EXPECT_FALSE(plot->view().following());
+  EXPECT_LT(plot->canvas().time_range().size(), 8.6);
+  EXPECT_EQ(plot->canvas().value_range(), values);
+  EXPECT_TRUE(plot->view().fitting_values());
 
   Wheel(*plot, Qt::ControlModifier);
-  EXPECT_LT(plot->value_range().size(), values.size());
-  EXPECT_FALSE(plot->fitting_values());
+  EXPECT_LT(plot->canvas().value_range().size(), values.size());
+  EXPECT_FALSE(plot->view().fitting_values());
 }
 
 TEST_F(WavePlotTest, RedrawsAreCoalescedAndSkippedWhenNothingChanged) {
   auto plot = Make(12);
-  const int before = plot->replot_count();
-  EXPECT_FALSE(plot->redraw_pending());
+  const int before = plot->canvas().replot_count();
+  EXPECT_FALSE(plot->canvas().redraw_pending());
   for (int i = 0; i < 1000; ++i)
     plot->Append(i % 12, i);
-  EXPECT_EQ(plot->replot_count(), before);
-  EXPECT_TRUE(plot->redraw_pending());
+  EXPECT_EQ(plot->canvas().replot_count(), before);
+  EXPECT_TRUE(plot->canvas().redraw_pending());
   plot->RedrawNow();
   plot->RedrawNow();
-  EXPECT_EQ(plot->replot_count(), before + 1);
-  EXPECT_FALSE(plot->redraw_pending());
+  EXPECT_EQ(plot->canvas().replot_count(), before + 1);
+  EXPECT_FALSE(plot->canvas().redraw_pending());
 }
 
 TEST_F(WavePlotTest, AHiddenPlotIsNotDrawnAndCatchesUpWhenShown) {
   auto plot = Make(3);
   plot->hide();
-  const int before = plot->replot_count();
+  const int before = plot->canvas().replot_count();
   Feed(*plot, 1, 7);
   plot->RedrawNow();
-  EXPECT_EQ(plot->replot_count(), before);
+  EXPECT_EQ(plot->canvas().replot_count(), before);
   plot->show();
-  EXPECT_EQ(plot->replot_count(), before + 1);
+  EXPECT_EQ(plot->canvas().replot_count(), before + 1);
   EXPECT_EQ(plot->point_count(0), 25);
-}
-
-TEST_F(WavePlotTest, ClockSteppingBackKeepsPointsInTimeOrder) {
-  auto plot = Make(1);
-  plot->Append(0, 1);
-  now -= 3;
-  plot->Append(0, 2);
-  const auto data = plot->plot()->graph(0)->data();
-  ASSERT_EQ(data->size(), 2);
-  EXPECT_DOUBLE_EQ(data->at(1)->key, kStart);
-  EXPECT_DOUBLE_EQ(data->at(1)->value, 2);
 }
 
 // A day at the full 25 points per second, on a shown and a hidden channel rather than twelve:
@@ -287,10 +240,10 @@ TEST_F(WavePlotTest, ExportedCsvReadsBackAsThePointsInView) {
     }
   }
   plot->RedrawNow();
-  plot->PanTime(-6);  // the gap at 12 s lies inside 5.36 .. 14 s
-  const QCPRange window = plot->time_range();
+  plot->canvas().PanTime(-6);  // the gap at 12 s lies inside 5.36 .. 14 s
+  const QCPRange window = plot->canvas().time_range();
 
-  const auto rows = CsvRows(plot->CsvInView());
+  const auto rows = CsvRows(plot->tools().CsvInView());
   ASSERT_GT(rows.size(), 2u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"时间 (s)", "c0", "c2"}));  // hidden c1 left out
   // Every point of the visible channels inside the window, and nothing else; one row a stamp.
@@ -344,45 +297,45 @@ TEST_F(WavePlotTest, PauseFreezesTheViewWhileStoringAndResumeShowsEverything) {
   Feed(*plot, 10, 5);
   plot->RedrawNow();
   plot->SetTimeAxisShown(true);
-  plot->pause_action()->trigger();
-  EXPECT_TRUE(plot->paused());
-  EXPECT_EQ(plot->pause_action()->text(), "继续");
-  const QCPRange frozen = plot->time_range();
-  const QStringList labels = plot->TimeTickLabels();
-  const int replots = plot->replot_count();
+  plot->tools().pause_action()->trigger();
+  EXPECT_TRUE(plot->view().paused());
+  EXPECT_EQ(plot->tools().pause_action()->text(), "继续");
+  const QCPRange frozen = plot->canvas().time_range();
+  const QStringList labels = plot->layers().TimeTickLabels();
+  const int replots = plot->canvas().replot_count();
   Feed(*plot, 3, 500);
-  EXPECT_FALSE(plot->redraw_pending());  // new points alone redraw nothing
+  EXPECT_FALSE(plot->canvas().redraw_pending());  // new points alone redraw nothing
   plot->RedrawNow();
-  EXPECT_EQ(plot->time_range(), frozen);
-  EXPECT_LT(plot->value_range().upper, 500);
-  EXPECT_EQ(plot->TimeTickLabels(), labels);
+  EXPECT_EQ(plot->canvas().time_range(), frozen);
+  EXPECT_LT(plot->canvas().value_range().upper, 500);
+  EXPECT_EQ(plot->layers().TimeTickLabels(), labels);
   EXPECT_EQ(plot->point_count(0), 325);
-  EXPECT_EQ(plot->replot_count(), replots + 1);
+  EXPECT_EQ(plot->canvas().replot_count(), replots + 1);
 
-  plot->pause_action()->trigger();
-  EXPECT_FALSE(plot->paused());
-  EXPECT_EQ(plot->pause_action()->text(), "暂停");
-  EXPECT_TRUE(plot->following());
-  EXPECT_DOUBLE_EQ(plot->time_range().upper, now);
-  EXPECT_GT(plot->value_range().upper, 500);
+  plot->tools().pause_action()->trigger();
+  EXPECT_FALSE(plot->view().paused());
+  EXPECT_EQ(plot->tools().pause_action()->text(), "暂停");
+  EXPECT_TRUE(plot->view().following());
+  EXPECT_DOUBLE_EQ(plot->canvas().time_range().upper, now);
+  EXPECT_GT(plot->canvas().value_range().upper, 500);
 }
 
 TEST_F(WavePlotTest, TimeAxisLabelsSaySecondsBeforeTheNewestPoint) {
   auto plot = Make(1);
   EXPECT_FALSE(plot->time_axis_shown());
   QSignalSpy changed(plot.get(), &WavePlot::viewOptionsChanged);
-  plot->time_axis_action()->trigger();  // as the user does it
+  plot->tools().time_axis_action()->trigger();  // as the user does it
   EXPECT_TRUE(plot->time_axis_shown());
   EXPECT_EQ(changed.count(), 1);
   now += 0.013;  // the newest point off any round number of the clock
   Feed(*plot, 20, 1);
   plot->RedrawNow();
-  EXPECT_EQ(plot->TimeTickLabels(), (QStringList{"-8", "-6", "-4", "-2", "0"}));
-  plot->PanTime(-5);
-  plot->ZoomTime(0.5);  // 7.16 .. 11.48 s before the newest point
-  Feed(*plot, 1, 1);    // which moves on by a second
+  EXPECT_EQ(plot->layers().TimeTickLabels(), (QStringList{"-8", "-6", "-4", "-2", "0"}));
+  plot->canvas().PanTime(-5);
+  plot->canvas().ZoomTime(0.5);  // 7.16 .. 11.48 s before the newest point
+  Feed(*plot, 1, 1);             // which moves on by a second
   plot->RedrawNow();
-  EXPECT_EQ(plot->TimeTickLabels(), (QStringList{"-12", "-11", "-10", "-9"}));
+  EXPECT_EQ(plot->layers().TimeTickLabels(), (QStringList{"-12", "-11", "-10", "-9"}));
 }
 
 TEST_F(WavePlotTest, CursorShowsVisibleValuesAtOrBeforeItsTimeAndMovesWithoutAFullReplot) {
@@ -396,22 +349,22 @@ TEST_F(WavePlotTest, CursorShowsVisibleValuesAtOrBeforeItsTimeAndMovesWithoutAFu
   now += 0.5;
   plot->Append(1, 8);
   plot->RedrawNow();
-  plot->ShowCursorAt(kStart + 0.25);
+  plot->layers().ShowCursorAt(kStart + 0.25);
   plot->RedrawNow();  // the first showing lays out the cursor's layer
   QApplication::processEvents();
-  EXPECT_EQ(plot->cursor_lines(), (QStringList{"-0.750 s", "c0: 1.5", "c1: 2.5"}));
+  EXPECT_EQ(plot->layers().cursor_lines(), (QStringList{"-0.750 s", "c0: 1.5", "c1: 2.5"}));
   QSignalSpy replots(plot->plot(), &QCustomPlot::afterReplot);
-  plot->ShowCursorAt(kStart + 0.75);  // c1 is in its gap, c2 hidden
-  EXPECT_EQ(plot->cursor_lines(), (QStringList{"-0.250 s", "c0: 7"}));
+  plot->layers().ShowCursorAt(kStart + 0.75);  // c1 is in its gap, c2 hidden
+  EXPECT_EQ(plot->layers().cursor_lines(), (QStringList{"-0.250 s", "c0: 7"}));
   const QPoint inside = plot->plot()->axisRect()->rect().center();
   for (int x = 0; x < 5; ++x)
     Mouse(*plot, QEvent::MouseMove, inside + QPoint(x, 0), Qt::NoButton);
   EXPECT_EQ(replots.count(), 0);
-  EXPECT_FALSE(plot->redraw_pending());
-  EXPECT_TRUE(plot->cursor_visible());
+  EXPECT_FALSE(plot->canvas().redraw_pending());
+  EXPECT_TRUE(plot->layers().cursor_visible());
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(plot->plot(), &leave);
-  EXPECT_FALSE(plot->cursor_visible());
+  EXPECT_FALSE(plot->layers().cursor_visible());
 }
 
 // The plot is put on screen in two ways: drawn straight, or through buffers while the cursor is
@@ -433,7 +386,8 @@ TEST_F(WavePlotTest, ShowsTheSamePictureDrawnStraightOrThroughBuffers) {
   EXPECT_EQ(shown(curves), library);
 
   plot->SetCursorEnabled(true);
-  plot->ShowCursorAt(now - 2);  // right of the middle; its buffers are drawn by the next redraw
+  plot->layers().ShowCursorAt(now -
+                              2);  // right of the middle; its buffers are drawn by the next redraw
   curves.setWidth(curves.width() / 2);
   const QImage before_redraw = shown(curves);
   plot->RedrawNow();
@@ -452,7 +406,7 @@ TEST_F(WavePlotTest, SvgIsWellFormedWithOnePolylinePerUnbrokenRun) {
   Feed(*plot, 2, 30);
   plot->RedrawNow();
 
-  QXmlStreamReader xml(QByteArray::fromStdString(plot->SvgInView()));
+  QXmlStreamReader xml(QByteArray::fromStdString(plot->tools().SvgInView()));
   int polylines = 0;
   QStringList texts;
   while (!xml.atEnd()) {
@@ -495,7 +449,7 @@ TEST_P(WavePlotSaveTest, SaveReportsSuccessOrTheReasonOfFailure) {
     return path;
   });
   QSignalSpy messages(plot.get(), &WavePlot::message);
-  (c.picture ? plot->save_picture_action() : plot->export_action())->trigger();
+  (c.picture ? plot->tools().save_picture_action() : plot->tools().export_action())->trigger();
   ASSERT_EQ(messages.count(), 1);
   const QString line = messages.at(0).at(0).toString();
   EXPECT_EQ(line.startsWith(c.picture ? "已保存图片: " : "已导出数据: "), c.ok)
@@ -543,7 +497,7 @@ TEST_F(WavePlotTest, AnExportThatFailsKeepsTheOldFile) {
   bool saved = true;
   {
     test_support::RoomLeft room(64);
-    saved = plot->ExportDataTo(path);
+    saved = plot->tools().ExportDataTo(path);
   }
   EXPECT_FALSE(saved);
   ASSERT_EQ(messages.count(), 1);
