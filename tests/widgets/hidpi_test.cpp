@@ -17,6 +17,7 @@
 #include "widgets/label_instrument.h"
 #include "widgets/led_bar.h"
 #include "widgets/panel.h"
+#include "widgets/pixels.h"
 #include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
 #include "widgets/round_led.h"
@@ -43,19 +44,6 @@ void PrintTo(const SharpCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// How many 2 x 2 blocks (at even coordinates) hold more than one colour.
-int MixedBlocks(const QImage& image) {
-  int mixed = 0;
-  for (int y = 0; y + 1 < image.height(); y += 2) {
-    for (int x = 0; x + 1 < image.width(); x += 2) {
-      const QRgb p = image.pixel(x, y);
-      mixed += image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p ||
-               image.pixel(x + 1, y + 1) != p;
-    }
-  }
-  return mixed;
-}
-
 // The smallest rectangle holding every pixel not of colour `empty`.
 QRect Drawn(const QImage& image, QRgb empty) {
   QRect drawn;
@@ -76,7 +64,7 @@ TEST_P(Sharp, DrawnAtTheDevicePixelsOverTheWholeWidget) {
   const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(image.size(), widget->size() * kRatio);
 
-  EXPECT_GT(MixedBlocks(image), 0) << "an enlarged picture";
+  EXPECT_GT(test::FinerThanDoubledPixels(image, image.rect()), 0) << "an enlarged picture";
   const QRgb empty = GetParam().empty.value_or(widget->palette().color(QPalette::Window)).rgb();
   const QRect drawn = Drawn(image, empty);
   // Beyond the top-left quarter, where a picture of the widget's size in device pixels ends.

@@ -14,6 +14,18 @@ inline QImage Render(QWidget& widget) {
   return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Pixels of `area` (device pixels of `image`) that differ from the top left pixel of their 2 x 2
+// block: none when the area was drawn at one pixel per unit and scaled up to twice the scale.
+inline int FinerThanDoubledPixels(const QImage& image, const QRect& area) {
+  int finer = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (image.pixel(x, y) != image.pixel(x & ~1, y & ~1)) ++finer;
+    }
+  }
+  return finer;
+}
+
 inline bool Near(const QColor& a, const QColor& b, int tolerance) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance;

@@ -11,20 +11,9 @@
 #include <cmath>
 
 #include "wave_plot_fixture.h"
+#include "widgets/pixels.h"
 
 namespace tarvel::widgets::test {
-
-// Pixels of `area` (device pixels of `image`) that differ from the top left pixel of their 2 x 2
-// block: none when the area was drawn at one pixel per unit and scaled up.
-inline int FinerThanDoubledPixels(const QImage& image, const QRect& area) {
-  int finer = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if (image.pixel(x, y) != image.pixel(x & ~1, y & ~1)) ++finer;
-    }
-  }
-  return finer;
-}
 
 class WaveScaleFixture : public WavePlotFixture {
  protected:
