@@ -71,8 +71,7 @@ void InstrumentsPanel::Build() {
     f.setPointSize(13);
     f.setBold(true);
     l->setFont(f);
-    // Room for the longest angle ("航向:-179.9") whatever the font.
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("航向:-179.99")));
+    FixForValues(l, QStringLiteral("航向:-179.9"));
     attitude->addWidget(l, row++, 1);
   }
   attitude->setColumnStretch(0, 1);
@@ -87,13 +86,11 @@ void InstrumentsPanel::Build() {
   iLedBarX1->SetRange(0, 100);
   iLedBarX1->setMinimumSize(30, 100);
   iLedBarX1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-  // Centred under the bar; a value too wide even for the column ("-12345.6m") is drawn smaller
-  // rather than cut off at both ends.
-  auto* altitude = static_cast<widgets::ReadoutLabel*>(Readout(QStringLiteral("0.0m"), other));
-  altitude->setAlignment(Qt::AlignCenter);
-  altitude->SetShrinkToFit(true);
-  altitude->setMinimumWidth(54);
-  Label3 = altitude;
+  // Centred under the bar; a value too wide for it ("-12345.6m") is drawn smaller rather than
+  // cut off at both ends.
+  Label3 = Readout(QStringLiteral("0.0m"), other);
+  Label3->setAlignment(Qt::AlignCenter);
+  FixForValues(Label3, QStringLiteral("-999.9m"));
   iThermometerX1 = new widgets::Thermometer(other);
   iThermometerX1->SetRange(-20, 80);
   iThermometerX1->setMinimumSize(44, 120);
@@ -129,11 +126,12 @@ void InstrumentsPanel::Build() {
   row = 0;
   for (QLabel* l : {Label24, Label5, Label6})
     texts->addWidget(l, row++, 1);
-  // Room for a pressure of six digits and a solution rate of four, as on the board.
-  Label18->setMinimumWidth(
-      Label18->fontMetrics().horizontalAdvance(QStringLiteral("气压:101325.0Pa")));
-  Label24->setMinimumWidth(
-      Label24->fontMetrics().horizontalAdvance(QStringLiteral("正在回放 第000000帧")));
+  FixForValues(Label16, QStringLiteral("高度:-9999.9m"));
+  FixForValues(Label17, QStringLiteral("温度:-40.0度"));
+  FixForValues(Label18, QStringLiteral("气压:110000Pa"));
+  FixForValues(Label24, QStringLiteral("正在回放 第000000帧"));
+  FixForValues(Label5, QStringLiteral("Roll:-179.9"));
+  FixForValues(Label6, QStringLiteral("Pitch:-179.9"));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -70,6 +70,7 @@ void PortPanel::Build() {
   iSwitchLedX1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   Command5 = new QPushButton(QStringLiteral("3D显示"), this);
   Label1 = Readout(QStringLiteral("回放时间"), this);
+  FixForValues(Label1, QStringLiteral("记录时间: 2026-12-31|23:59:59.999"));
   Label1->hide();
 
   auto* grid = new QGridLayout(this);

@@ -67,8 +67,7 @@ void SensorFramesPanel::Build() {
     for (int axis = 0; axis < 3; ++axis) {
       const int i = g * 3 + axis;
       raw_labels_[i] = Readout(QLatin1String(kRawPrefix[i]) + "0", frame);
-      raw_labels_[i]->setMinimumWidth(
-          raw_labels_[i]->fontMetrics().horizontalAdvance(QStringLiteral(" AX:-32768")));
+      FixForValues(raw_labels_[i], QStringLiteral(" AX:-32768"));
       grids[g]->addWidget(raw_labels_[i], axis, 0);
     }
     grids[g]->setColumnStretch(0, 1);
@@ -85,8 +84,7 @@ void SensorFramesPanel::Build() {
   scaled->setObjectName(QStringLiteral("Frame7"));
   for (int i = 0; i < 6; ++i) {
     scaled_labels_[i] = Readout(QString(), scaled);
-    scaled_labels_[i]->setMinimumWidth(
-        scaled_labels_[i]->fontMetrics().horizontalAdvance(QStringLiteral("GX: -2000.000 dps")));
+    FixForValues(scaled_labels_[i], QStringLiteral("GX: -2000.000 dps"));
     scaled_grid->addWidget(scaled_labels_[i], i % 3, i / 3);
   }
   Command7 = new QPushButton(QStringLiteral("配置"), scaled);

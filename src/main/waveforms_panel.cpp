@@ -83,7 +83,7 @@ void WaveformsPanel::Build(std::function<double()> plot_clock) {
   plot_print_button = new QPushButton(QStringLiteral("打印预览"), this);
   Label26 = Readout(QStringLiteral("上传帧率:"), this);
   Label22 = Readout(QStringLiteral("0 帧每秒"), this);
-  Label22->setMinimumWidth(Label22->fontMetrics().horizontalAdvance(QStringLiteral("0000 帧每秒")));
+  FixForValues(Label22, QStringLiteral("0000 帧每秒"));
   Label4 = new QLabel(QStringLiteral("建议：最大上传帧率不大于20帧每秒"), this);
   Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Label4->setWordWrap(true);

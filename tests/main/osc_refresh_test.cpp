@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 #include <cmath>
@@ -116,6 +117,35 @@ TEST_F(OscRefreshTest, SensorFrameAloneLeavesTheAttitudeDisplaysAlone) {
   EXPECT_EQ(Control<QLabel>("Label34")->text(), "GZ: 100.000 dps");
   EXPECT_EQ(station().big3D.str_Xjiasudu, "16384");
   EXPECT_EQ(station().big3D.str_Zcichang, "-400");
+}
+
+// New values repaint their read-outs and lay nothing out again, however long they are: a layout
+// of the whole window at every refresh would cost more than the read-outs themselves.
+TEST_F(OscRefreshTest, TheWidestValuesLayNothingOutAgain) {
+  osc_->show();
+  struct LayoutRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      count += event->type() == QEvent::LayoutRequest;
+      return false;
+    }
+  } requests;
+  qApp->installEventFilter(&requests);
+  // Shown and laid out: no more requests come.
+  for (int settle = 0; settle < 10 && (settle == 0 || requests.count != 0); ++settle) {
+    requests.count = 0;
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(requests.count, 0);
+  DeliverFrame(link::kTypeImu, Sm16Payload({-1799, -899, -1799, -9999, -400, 11000, 1000}));
+  DeliverFrame(link::kTypeMotion, Sm16Payload({-32767, -32767, -32767, -32767, -32767, -32767,
+                                               -32767, -32767, -32767}));
+  Tick("display_time");
+  Tick("Timer1");
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&requests);
+  EXPECT_EQ(Control<QLabel>("Label19")->text(), "航向:-179.9");
+  EXPECT_EQ(requests.count, 0);
 }
 
 // Each group of curves a refresh appends shares one time stamp, so an export of the plot has one
