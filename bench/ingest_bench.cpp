@@ -8,9 +8,10 @@
 //    Qt's thread pool).
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
 #include <array>
 
-#include <QApplication>
 #include <ctime>
 #include <filesystem>
 
@@ -124,12 +125,3 @@ BENCHMARK(BM_IngestWithRefresh)
 
 }  // namespace
 }  // namespace tarvel::bench
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

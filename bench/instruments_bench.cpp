@@ -81,12 +81,3 @@ void BM_ReadoutSetText(benchmark::State& state) {
 BENCHMARK(BM_ReadoutSetText)->ArgName("readout")->Arg(0)->Arg(1)->MeasureProcessCPUTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -174,7 +173,11 @@ void BM_RedrawFastPlot(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
 }
-BENCHMARK(BM_RedrawFastPlot)->ArgName("cursor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RedrawFastPlot)
+    ->ArgName("cursor")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
 // One drawing of the 157 x 117 horizon: level (a plain shifted copy of the ladder) and turned.
@@ -188,12 +191,3 @@ void BM_DrawAttitudeIndicator(benchmark::State& state) {
 BENCHMARK(BM_DrawAttitudeIndicator)->ArgName("turned")->Arg(0)->Arg(1)->MeasureProcessCPUTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
