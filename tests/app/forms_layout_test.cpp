@@ -216,7 +216,10 @@ TEST_F(FormsLayoutTest, EveryControlIsWholeAndReachableWithoutSidewaysScrollingA
                        .arg(scale)
                        .toStdString());
       window.resize(s.size);
-      QCoreApplication::processEvents();
+      // Laid out, and laid out again where a part asked for another size at its new one (the
+      // plot's key taking more columns when low).
+      for (int settle = 0; settle < 3; ++settle)
+        QCoreApplication::processEvents();
       ASSERT_EQ(window.size(), s.size);
       EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
       if (!s.may_scroll_down) {

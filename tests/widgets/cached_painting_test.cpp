@@ -127,13 +127,37 @@ TEST(WaveLegend, ShowsEveryTitleWholeAndGreysHiddenEntries) {
   legend.SetShown(1, false);
   const QImage hidden = test::Render(legend);
   EXPECT_LT(test::CountNear(hidden, kKeyText, 30), test::CountNear(shown, kKeyText, 30));
-  EXPECT_GT(test::CountNear(hidden, kKeyHiddenText, 12), test::CountNear(shown, kKeyHiddenText, 12));
+  EXPECT_GT(test::CountNear(hidden, kKeyHiddenText, 12),
+            test::CountNear(shown, kKeyHiddenText, 12));
   EXPECT_GT(test::CountNear(hidden, Qt::blue, 10), 10);  // the colour stays recognisable
 
   legend.SetShown(1, true);
   EXPECT_EQ(test::Render(legend), shown);
   legend.SetShown(7, false);  // unknown entries are ignored
   EXPECT_EQ(test::Render(legend), shown);
+}
+
+// A plot too low for its key in one column (a small window, a large scale) gets it in more
+// columns, every title whole.
+TEST(WaveLegend, ALowKeyTakesMoreColumnsAndCutsNoTitle) {
+  const char* const titles[] = {"YAW", "Roll", "Pitch", "Ax", "Ay", "Az",
+                                "Gx",  "Gy",   "Gz",    "hx", "hy", "hz"};
+  std::vector<WaveLegend::Entry> entries;
+  for (const char* title : titles)
+    entries.push_back({QString::fromLatin1(title), Qt::red});
+  WaveLegend legend(entries, kPlotBackground);
+  legend.show();
+  const int one_column = legend.sizeHint().width();
+  for (const int height : {400, 150, 90}) {
+    SCOPED_TRACE(height);
+    legend.resize(one_column, height);
+    legend.resize(legend.sizeHint().width(), height);  // as the plot's layout gives it
+    EXPECT_EQ(legend.sizeHint().width() > one_column, height < 200);
+    int reference = 0;
+    for (const char* title : titles)
+      reference += ReferenceTextPixels(legend.font(), QString::fromLatin1(title));
+    EXPECT_NEAR(test::CountNear(test::Render(legend), kKeyText, 30), reference, reference / 20 + 2);
+  }
 }
 
 }  // namespace
