@@ -44,27 +44,14 @@ constexpr int kBarWidth = 26;
 constexpr int kBarHeight = 130;
 constexpr int kGap = 8;  // between frames, and around them
 
-// A plain-text label (texts from the board are never read as markup) that repaints alone.
 QLabel* MakeLabel(QWidget* parent, const QString& text) {
-  auto* label = new widgets::ReadoutLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
+  return widgets::NewReadout(text, parent);
 }
 
-// A read-out that changes while the window is up gets a fixed size: a new value then repaints
-// the label alone instead of laying the whole window out again (a resized label would), and a
-// value wider than the label is drawn smaller rather than cut. The size is the design's, or
-// what the first text needs in the label's font where that is more.
-void FixReadout(QLabel* label, int width, int height = 20) {
-  const QFontMetrics metrics(label->font());
-  label->setFixedSize(std::max(width, metrics.horizontalAdvance(label->text()) + 2),
-                      std::max(height, metrics.height()));
-  if (auto* readout = qobject_cast<widgets::ReadoutLabel*>(label)) readout->SetShrinkToFit(true);
-}
-
+// A read-out that changes while the window is up, at the design's size (widgets::FixReadoutSize).
 QLabel* MakeReadout(QWidget* parent, const QString& text, int width, int height = 20) {
   QLabel* label = MakeLabel(parent, text);
-  FixReadout(label, width, height);
+  widgets::FixReadoutSize(*label, width, height);
   return label;
 }
 
@@ -359,7 +346,7 @@ void FlyPID::BuildControls(std::function<double()> plot_clock) {
     QFont f = l->font();
     f.setPointSize(11);
     l->setFont(f);
-    FixReadout(l, 200, 24);
+    widgets::FixReadoutSize(*l, 200, 24);
     readouts->addWidget(l, row++, 1);
   }
   readouts->addWidget(Check2, 2, 0);

@@ -62,16 +62,16 @@ void InstrumentsPanel::Build() {
   Piczitai = new views::AttitudeIndicatorView(Frame6);
   Piczitai->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   attitude->addWidget(Piczitai, 0, 0, 3, 1);
-  Label19 = Readout(QStringLiteral("航向:0.0"), Frame6);
-  Label20 = Readout(QStringLiteral("俯仰:0.0"), Frame6);
-  Label21 = Readout(QStringLiteral("横滚:0.0"), Frame6);
+  Label19 = widgets::NewReadout(QStringLiteral("航向:0.0"), Frame6);
+  Label20 = widgets::NewReadout(QStringLiteral("俯仰:0.0"), Frame6);
+  Label21 = widgets::NewReadout(QStringLiteral("横滚:0.0"), Frame6);
   int row = 0;
   for (QLabel* l : {Label19, Label20, Label21}) {
     QFont f = l->font();
     f.setPointSize(13);
     f.setBold(true);
     l->setFont(f);
-    FixForValues(l, QStringLiteral("航向:-179.9"));
+    widgets::FixReadoutSize(*l, QStringLiteral("航向:-179.9"));
     attitude->addWidget(l, row++, 1);
   }
   attitude->setColumnStretch(0, 1);
@@ -88,9 +88,9 @@ void InstrumentsPanel::Build() {
   iLedBarX1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
   // Centred under the bar; a value too wide for it ("-12345.6m") is drawn smaller rather than
   // cut off at both ends.
-  Label3 = Readout(QStringLiteral("0.0m"), other);
+  Label3 = widgets::NewReadout(QStringLiteral("0.0m"), other);
   Label3->setAlignment(Qt::AlignCenter);
-  FixForValues(Label3, QStringLiteral("-999.9m"));
+  widgets::FixReadoutSize(*Label3, QStringLiteral("-999.9m"));
   iThermometerX1 = new widgets::Thermometer(other);
   iThermometerX1->SetRange(-20, 80);
   iThermometerX1->setMinimumSize(44, 120);
@@ -114,24 +114,24 @@ void InstrumentsPanel::Build() {
 
   auto* texts = new QGridLayout;
   auto* baro_text = Frame(QString(), texts, this);
-  Label16 = Readout(QStringLiteral("高度:"), baro_text);
-  Label17 = Readout(QStringLiteral("温度:"), baro_text);
-  Label18 = Readout(QStringLiteral("气压:"), baro_text);
-  Label24 = Readout(QStringLiteral("姿态解算:"), baro_text);
-  Label5 = Readout(QStringLiteral("Roll:"), baro_text);
-  Label6 = Readout(QStringLiteral("Pitch:"), baro_text);
+  Label16 = widgets::NewReadout(QStringLiteral("高度:"), baro_text);
+  Label17 = widgets::NewReadout(QStringLiteral("温度:"), baro_text);
+  Label18 = widgets::NewReadout(QStringLiteral("气压:"), baro_text);
+  Label24 = widgets::NewReadout(QStringLiteral("姿态解算:"), baro_text);
+  Label5 = widgets::NewReadout(QStringLiteral("Roll:"), baro_text);
+  Label6 = widgets::NewReadout(QStringLiteral("Pitch:"), baro_text);
   row = 0;
   for (QLabel* l : {Label16, Label17, Label18})
     texts->addWidget(l, row++, 0);
   row = 0;
   for (QLabel* l : {Label24, Label5, Label6})
     texts->addWidget(l, row++, 1);
-  FixForValues(Label16, QStringLiteral("高度:-9999.9m"));
-  FixForValues(Label17, QStringLiteral("温度:-40.0度"));
-  FixForValues(Label18, QStringLiteral("气压:110000Pa"));
-  FixForValues(Label24, QStringLiteral("正在回放 第000000帧"));
-  FixForValues(Label5, QStringLiteral("Roll:-179.9"));
-  FixForValues(Label6, QStringLiteral("Pitch:-179.9"));
+  widgets::FixReadoutSize(*Label16, QStringLiteral("高度:-9999.9m"));
+  widgets::FixReadoutSize(*Label17, QStringLiteral("温度:-40.0度"));
+  widgets::FixReadoutSize(*Label18, QStringLiteral("气压:110000Pa"));
+  widgets::FixReadoutSize(*Label24, QStringLiteral("正在回放 第000000帧"));
+  widgets::FixReadoutSize(*Label5, QStringLiteral("Roll:-179.9"));
+  widgets::FixReadoutSize(*Label6, QStringLiteral("Pitch:-179.9"));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

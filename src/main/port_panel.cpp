@@ -69,8 +69,8 @@ void PortPanel::Build() {
   iSwitchLedX1->setMinimumSize(150, 110);
   iSwitchLedX1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   Command5 = new QPushButton(QStringLiteral("3D显示"), this);
-  Label1 = Readout(QStringLiteral("回放时间"), this);
-  FixForValues(Label1, QStringLiteral("记录时间: 2026-12-31|23:59:59.999"));
+  Label1 = widgets::NewReadout(QStringLiteral("回放时间"), this);
+  widgets::FixReadoutSize(*Label1, QStringLiteral("记录时间: 2026-12-31|23:59:59.999"));
   Label1->hide();
 
   auto* grid = new QGridLayout(this);

@@ -66,8 +66,8 @@ void SensorFramesPanel::Build() {
     auto* frame = Frame(QString::fromUtf8(kRawGroups[g]), grids[g], this);
     for (int axis = 0; axis < 3; ++axis) {
       const int i = g * 3 + axis;
-      raw_labels_[i] = Readout(QLatin1String(kRawPrefix[i]) + "0", frame);
-      FixForValues(raw_labels_[i], QStringLiteral(" AX:-32768"));
+      raw_labels_[i] = widgets::NewReadout(QLatin1String(kRawPrefix[i]) + "0", frame);
+      widgets::FixReadoutSize(*raw_labels_[i], QStringLiteral(" AX:-32768"));
       grids[g]->addWidget(raw_labels_[i], axis, 0);
     }
     grids[g]->setColumnStretch(0, 1);
@@ -83,8 +83,8 @@ void SensorFramesPanel::Build() {
   auto* scaled = Frame(QStringLiteral("重力和角速度"), scaled_grid, this);
   scaled->setObjectName(QStringLiteral("Frame7"));
   for (int i = 0; i < 6; ++i) {
-    scaled_labels_[i] = Readout(QString(), scaled);
-    FixForValues(scaled_labels_[i], QStringLiteral("GX: -2000.000 dps"));
+    scaled_labels_[i] = widgets::NewReadout(QString(), scaled);
+    widgets::FixReadoutSize(*scaled_labels_[i], QStringLiteral("GX: -2000.000 dps"));
     scaled_grid->addWidget(scaled_labels_[i], i % 3, i / 3);
   }
   Command7 = new QPushButton(QStringLiteral("配置"), scaled);

@@ -81,9 +81,9 @@ void WaveformsPanel::Build(std::function<double()> plot_clock) {
   // Above the plot: its buttons, the frame rate and the hint, which wraps in a narrow window.
   Command6 = new QPushButton(QStringLiteral("跟随最新"), this);
   plot_print_button = new QPushButton(QStringLiteral("打印预览"), this);
-  Label26 = Readout(QStringLiteral("上传帧率:"), this);
-  Label22 = Readout(QStringLiteral("0 帧每秒"), this);
-  FixForValues(Label22, QStringLiteral("0000 帧每秒"));
+  Label26 = widgets::NewReadout(QStringLiteral("上传帧率:"), this);
+  Label22 = widgets::NewReadout(QStringLiteral("0 帧每秒"), this);
+  widgets::FixReadoutSize(*Label22, QStringLiteral("0000 帧每秒"));
   Label4 = new QLabel(QStringLiteral("建议：最大上传帧率不大于20帧每秒"), this);
   Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Label4->setWordWrap(true);

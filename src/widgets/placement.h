@@ -19,9 +19,7 @@ W* Place(W* widget, int x, int y, int w, int h) {
 
 // A plain-text label (texts from the board are never read as markup) that repaints alone.
 inline QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y, int w, int h = 20) {
-  auto* label = Place(new ReadoutLabel(text, parent), x, y, w, h);
-  label->setTextFormat(Qt::PlainText);
-  return label;
+  return Place(NewReadout(text, parent), x, y, w, h);
 }
 
 // A captioned frame grouping controls.

@@ -121,4 +121,29 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
                         flags, colours, isEnabled(), text(), foregroundRole());
 }
 
+ReadoutLabel* NewReadout(const QString& text, QWidget* parent) {
+  auto* label = new ReadoutLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+namespace {
+
+// The width `text` needs in `label`'s font, its margins included.
+int ReadoutWidth(const QLabel& label, const QString& text) {
+  return label.fontMetrics().horizontalAdvance(text) + 2 * label.margin() + 4;
+}
+
+}  // namespace
+
+void FixReadoutSize(QLabel& label, int width, int height) {
+  if (auto* readout = qobject_cast<ReadoutLabel*>(&label)) readout->SetShrinkToFit(true);
+  label.setFixedSize(std::max(width, ReadoutWidth(label, label.text())),
+                     std::max(height, label.sizeHint().height()));
+}
+
+void FixReadoutSize(QLabel& label, const QString& widest) {
+  FixReadoutSize(label, ReadoutWidth(label, widest));
+}
+
 }  // namespace tarvel::widgets

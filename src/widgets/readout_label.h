@@ -61,6 +61,18 @@ class ReadoutLabel : public QLabel, public Greyable {
   PaintCache behind_;  // what lies behind the label; the label itself draws nothing there
 };
 
+// A plain-text read-out (texts from the board are never read as markup) that repaints alone.
+ReadoutLabel* NewReadout(const QString& text, QWidget* parent);
+
+// Keeps a read-out whose text changes while the window is up at one size: `width`, or what its
+// present text needs where that is more, and `height`, or its line's where that is more. A new
+// value then repaints the label alone instead of laying the window out again (a label whose
+// size may follow its text asks its layout to be done anew at every text), and a value wider
+// than the label is drawn smaller rather than cut.
+void FixReadoutSize(QLabel& label, int width, int height = 0);
+// The same, as wide as `widest`, the longest value the read-out is made for, needs.
+void FixReadoutSize(QLabel& label, const QString& widest);
+
 // The read-outs one TYPE of frame feeds, greyed together while that TYPE has gone quiet.
 class StaleReadouts {
  public:
