@@ -22,13 +22,13 @@ StepAnalyzer::StepAnalyzer(Config config) : config_(config) {
 
 std::optional<StepFigures> StepAnalyzer::Add(double t, double target, double current) {
   if (!std::isfinite(t) || !std::isfinite(target) || !std::isfinite(current)) return {};
+  if (have_last_ && !(t > last_.t)) t = std::nextafter(last_.t, HUGE_VAL);
   const Sample s{t, target, current};
   if (!have_last_) {
     have_last_ = true;
     last_ = s;
     return {};
   }
-  if (!(t > last_.t)) return {};
   std::optional<StepFigures> done;
   if (std::fabs(target - last_.target) > config_.threshold) {
     if (in_step_) done = EndStep(t);

@@ -4,8 +4,11 @@
 //
 // Contract:
 //  - Feed the samples of ONE loop in time order with Add(). Samples whose values are not finite
-//    or whose time is not after the previous sample's are ignored. After a jump back in time
-//    (a replay that rewinds) or a change of loop, call Reset().
+//    are ignored. A sample whose time is not after the previous sample's is taken at the next
+//    representable time after it, as the waveform plot stamps the frames of one delivery: the
+//    frames a serial read or a capture record holds together all count, in their order, in the
+//    console and in `tarvel-decode --steps` alike. After a jump back in time (a replay that
+//    rewinds) or a change of loop, call Reset().
 //  - A step is a change of the target from one sample to the next larger than
 //    `Config::threshold` (in the loop's own unit). It begins at the first sample that carries
 //    the new target ("time" below: the real change lies between that sample and the one

@@ -118,5 +118,23 @@ TEST(StepResponseTest, InterruptedStepIsNotSettled) {
   EXPECT_FALSE(got[0].settling_s);
 }
 
+// Frames delivered together reach the analyzer with one time (a capture record, one serial
+// read): every one of them counts, so a peak carried by the second frame of a delivery is seen.
+TEST(StepResponseTest, SamplesDeliveredTogetherAllCount) {
+  struct Sample {
+    double t, target, current;
+  };
+  // A step from 0 to 10 at 0.1 s; at 0.2 s one delivery holds the rise to 10 and a peak of 20.
+  const std::vector<Sample> samples = {{0.0, 0, 0},   {0.1, 10, 0},  {0.2, 10, 10}, {0.2, 10, 20},
+                                       {0.3, 10, 10}, {0.4, 10, 10}, {0.5, 10, 10}, {0.6, 10, 10},
+                                       {0.7, 10, 10}, {0.8, 0, 0}};
+  StepAnalyzer analyzer({.threshold = 1});
+  std::optional<StepFigures> step;
+  for (const Sample& s : samples)
+    if (auto f = analyzer.Add(s.t, s.target, s.current)) step = f;
+  ASSERT_TRUE(step);
+  EXPECT_NEAR(step->overshoot_pct, 100, 1e-9);
+}
+
 }  // namespace
 }  // namespace tarvel::tuning
