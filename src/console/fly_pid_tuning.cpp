@@ -296,6 +296,10 @@ void FlyPID::ShowSteps() {
   const auto settling = [](const tuning::StepFigures& f) {
     return f.settling_s ? Fixed(*f.settling_s, 3) : QStringLiteral("未稳定");
   };
+  // Only a settled step has a steady error.
+  const auto steady = [](const tuning::StepFigures& f) {
+    return f.steady_error ? Fixed(*f.steady_error, 3) : QStringLiteral("—");
+  };
   if (recent.empty()) {
     Label65->setText(QStringLiteral("上升时间: --"));
     Label66->setText(QStringLiteral("超调量: --"));
@@ -309,7 +313,8 @@ void FlyPID::ShowSteps() {
                      QStringLiteral(" %"));
     Label67->setText(QStringLiteral("调节时间: ") + settling(last) +
                      (last.settling_s ? QStringLiteral(" s") : QString()));
-    Label68->setText(QStringLiteral("稳态误差: ") + Fixed(last.steady_error, 3) + unit);
+    Label68->setText(QStringLiteral("稳态误差: ") + steady(last) +
+                     (last.steady_error ? unit : QString()));
   }
   const int rows = static_cast<int>(recent.size());
   Grid1->setRowCount(rows);
@@ -319,7 +324,7 @@ void FlyPID::ShowSteps() {
     const QString cells[] = {widgets::Decimal(static_cast<float>(f.from)) + QStringLiteral("→") +
                                  widgets::Decimal(static_cast<float>(f.to)),
                              f.rise_s ? Fixed(*f.rise_s, 3) : QStringLiteral("--"),
-                             Fixed(f.overshoot_pct, 1), settling(f), Fixed(f.steady_error, 3)};
+                             Fixed(f.overshoot_pct, 1), settling(f), steady(f)};
     for (int column = 0; column < 5; ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       item->setTextAlignment(Qt::AlignCenter);

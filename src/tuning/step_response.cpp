@@ -103,13 +103,15 @@ std::optional<StepFigures> StepAnalyzer::EndStep(double held_until) {
   const double end = window_.back().t;
   f.window_s = end - f.time;
   f.overshoot_pct = std::max(0.0, max_y_ - 1) * 100;
-  if (inside_) f.settling_s = entered_t_ - f.time;
-  const double from = end - kSteadyPart * f.window_s;
-  double sum = 0;
-  std::size_t n = 0;
-  for (auto it = window_.rbegin(); it != window_.rend() && it->t >= from; ++it, ++n)
-    sum += it->target - it->current;
-  f.steady_error = sum / static_cast<double>(n);  // n >= 1: the last sample counts
+  if (inside_) {
+    f.settling_s = entered_t_ - f.time;
+    const double from = end - kSteadyPart * f.window_s;
+    double sum = 0;
+    std::size_t n = 0;
+    for (auto it = window_.rbegin(); it != window_.rend() && it->t >= from; ++it, ++n)
+      sum += it->target - it->current;
+    f.steady_error = sum / static_cast<double>(n);  // n >= 1: the last sample counts
+  }
   window_.clear();
   Keep(f);
   return f;

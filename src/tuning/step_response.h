@@ -28,7 +28,8 @@
 //                    (interpolated); empty ("not settled") when the window's last sample is
 //                    outside the band;
 //      steady_error  mean of target - current over the samples of the last quarter of the
-//                    window (by time), in the loop's unit.
+//                    window (by time), in the loop's unit; empty when the step did not
+//                    settle (the error of a response still moving would mean nothing).
 //  - A step is reported (Add's or Finish's result, and recent()) when its window ends: at
 //    the next step or target change, when the window holds kWindowCapacity samples (8 s at
 //    1,000 samples a second; its figures are then final and later samples of the same target
@@ -49,8 +50,8 @@ struct StepFigures {
   double from = 0, to = 0;
   std::optional<double> rise_s;
   double overshoot_pct = 0;
-  std::optional<double> settling_s;  // empty: not settled
-  double steady_error = 0;
+  std::optional<double> settling_s;    // empty: not settled
+  std::optional<double> steady_error;  // empty: not settled
   double window_s = 0;  // how long the step was watched, from `time` to its last sample
 };
 

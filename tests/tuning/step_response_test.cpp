@@ -57,7 +57,8 @@ TEST(StepResponseTest, FiguresMatchTheAnalyticResponse) {
     EXPECT_NEAR(*got->rise_s, *want.rise_s, 0.02 * *want.rise_s);
     EXPECT_NEAR(*got->settling_s, *want.settling_s, 0.02 * *want.settling_s);
     EXPECT_NEAR(got->overshoot_pct, want.overshoot_pct, std::max(0.5, 0.02 * want.overshoot_pct));
-    EXPECT_NEAR(got->steady_error, 0, 0.001 * std::fabs(c.to - c.from));
+    ASSERT_TRUE(got->steady_error);
+    EXPECT_NEAR(*got->steady_error, 0, 0.001 * std::fabs(c.to - c.from));
     EXPECT_EQ(analyzer.recent().size(), 1u);
   }
 }
@@ -116,6 +117,7 @@ TEST(StepResponseTest, InterruptedStepIsNotSettled) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_FALSE(got[0].rise_s);
   EXPECT_FALSE(got[0].settling_s);
+  EXPECT_FALSE(got[0].steady_error);  // a response still moving has none
 }
 
 // Frames delivered together reach the analyzer with one time (a capture record, one serial
