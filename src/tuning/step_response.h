@@ -22,7 +22,11 @@
 //  - Figures of a step (y is the response as a fraction of the step, (current - from) /
 //    (to - from), so a downward step reads like an upward one):
 //      rise_s        time from y = 0.1 to y = 0.9, both crossings the first ones, linearly
-//                    interpolated between samples; empty when y never reached 0.9;
+//                    interpolated between samples; empty when y never reached 0.9. `from`
+//                    is the previous target, not where the response stood: after a step
+//                    that had not settled, y starts where the response was, and where that
+//                    is past 0.1 already, the 10 % crossing is the one interpolated between
+//                    the last sample before the step and the first after it;
 //      overshoot_pct (largest y - 1) x 100, 0 when y never passed 1;
 //      settling_s    from `time` to the last entry into the band |y - 1| <= 0.05
 //                    (interpolated); empty ("not settled") when the window's last sample is
