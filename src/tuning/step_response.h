@@ -25,8 +25,9 @@
 //                    interpolated between samples; empty when y never reached 0.9. `from`
 //                    is the previous target, not where the response stood: after a step
 //                    that had not settled, y starts where the response was, and where that
-//                    is past 0.1 already, the 10 % crossing is the one interpolated between
-//                    the last sample before the step and the first after it;
+//                    is past 0.1 already, the 10 % crossing is taken at the last sample
+//                    before the step (or at the first after it, where the response fell
+//                    back between the two);
 //      overshoot_pct (largest y - 1) x 100, 0 when y never passed 1;
 //      settling_s    from `time` to the last entry into the band |y - 1| <= 0.05
 //                    (interpolated); empty ("not settled") when the window's last sample is
