@@ -60,7 +60,7 @@ void InstrumentsPanel::Build() {
   auto* attitude = new QGridLayout;
   Frame6 = Frame(QStringLiteral("姿态解算 IMU"), attitude, this);
   Piczitai = new views::AttitudeIndicatorView(Frame6);
-  Piczitai->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  Piczitai->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   attitude->addWidget(Piczitai, 0, 0, 3, 1);
   Label19 = widgets::NewReadout(QStringLiteral("航向:0.0"), Frame6);
   Label20 = widgets::NewReadout(QStringLiteral("俯仰:0.0"), Frame6);

@@ -2,13 +2,16 @@
 // once per scale (QT_SCALE_FACTOR 1, 1.5 and 2, see CMakeLists.txt); every run looks at every
 // size, saves what it saw in "shots" beside the program, and checks:
 //  - every control whole and reachable (scrolled to if need be) and a click at its middle
-//    reaches it; no text cut;
+//    reaches it; every widget inside its frame, apart from its neighbours, no smaller than it
+//    can be drawn, with room for its text;
 //  - no horizontal scroll bar at any size, no vertical one down to 1280 x 680 and 1366 x 728;
 //  - no gap over 40 px between neighbouring controls and frames.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -89,27 +92,72 @@ void ExpectReachable(QWidget& window, QScrollArea& area, QWidget* w) {
         QRect(QPoint(0, 0), p->size()).contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())));
 }
 
-// A text is cut when its label or button is narrower than the text (a label that wraps: lower
-// than its wrapped lines; a read-out that shrinks its font to fit: never).
-void ExpectTextWhole(QWidget* w) {
-  if (auto* label = qobject_cast<QLabel*>(w)) {
-    if (label->text().isEmpty()) return;
-    if (label->wordWrap()) {
+// The room a text needs in `w`, or 0 for a widget without one (a read-out that shrinks its font
+// to fit: the room for the font it draws in; a label that wraps: none across).
+int TextWidth(const QWidget* w) {
+  const QStyle* style = w->style();
+  if (qobject_cast<const widgets::SwitchLed*>(w)) return 0;  // draws its caption to fit
+  if (const auto* box = qobject_cast<const QCheckBox*>(w)) {
+    return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+           (box->text().isEmpty()
+                ? 0
+                : style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) +
+                      box->fontMetrics().horizontalAdvance(box->text()));
+  }
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+    return button->fontMetrics().horizontalAdvance(button->text()) +
+           style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+  }
+  if (const auto* label = qobject_cast<const QLabel*>(w)) {
+    if (label->wordWrap()) return 0;
+    const auto* readout = qobject_cast<const widgets::ReadoutLabel*>(w);
+    return QFontMetrics(readout ? readout->DrawnFont() : label->font())
+        .horizontalAdvance(label->text());
+  }
+  if (const auto* frame = qobject_cast<const QGroupBox*>(w))
+    return frame->fontMetrics().horizontalAdvance(frame->title()) + 16;
+  return 0;
+}
+
+// Widgets whose parts are their own business: a control is checked whole, not its parts.
+bool Composite(const QWidget* w) {
+  return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const widgets::WavePlot*>(w);
+}
+
+// Every widget under `parent` lies inside it, leaves its siblings' places alone, is no smaller
+// than it can be drawn, and has room for its text (a wrapped label: for all its lines).
+void ExpectWholeAndApart(const QWidget& parent) {
+  std::vector<const QWidget*> shown;
+  for (const QWidget* w : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisibleTo(&parent)) shown.push_back(w);
+  for (const QWidget* w : shown) {
+    SCOPED_TRACE((w->metaObject()->className() + (" " + w->objectName()) +
+                  QStringLiteral(" at %1,%2 %3x%4 in %5")
+                      .arg(w->x())
+                      .arg(w->y())
+                      .arg(w->width())
+                      .arg(w->height())
+                      .arg(parent.metaObject()->className()))
+                     .toStdString());
+    EXPECT_TRUE(parent.rect().contains(w->geometry()));
+    const QSize least = w->minimumSizeHint();
+    if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QLabel*>(w) &&
+        least.isValid()) {
+      EXPECT_GE(w->width(), least.width());
+      EXPECT_GE(w->height(), least.height());
+    }
+    EXPECT_GE(w->width(), TextWidth(w));
+    if (const auto* label = qobject_cast<const QLabel*>(w); label && label->wordWrap()) {
       EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-      return;
     }
-    auto* readout = qobject_cast<widgets::ReadoutLabel*>(w);
-    const QFont font = readout ? readout->DrawnFont() : label->font();
-    EXPECT_LE(QFontMetrics(font).horizontalAdvance(label->text()), label->contentsRect().width());
-  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-    if (button->text().isEmpty() || qobject_cast<widgets::SwitchLed*>(w)) return;
-    if (qobject_cast<QPushButton*>(w)) {
-      // The text and the style's margins; a push button's hint adds a least width besides.
-      const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + margin, button->width());
-    } else {
-      EXPECT_GE(button->width(), button->minimumSizeHint().width());
+    for (const QWidget* other : shown) {
+      if (other != w) {
+        EXPECT_FALSE(w->geometry().intersects(other->geometry()));
+      }
     }
+    if (!Composite(w)) ExpectWholeAndApart(*w);
   }
 }
 
@@ -225,23 +273,13 @@ TEST_F(FormsLayoutTest, EveryControlIsWholeAndReachableWithoutSidewaysScrollingA
       if (!s.may_scroll_down) {
         EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
       }
-      const std::vector<QWidget*> controls = Shown(window, IsControl);
-      for (QWidget* w : controls) {
+      for (QWidget* w : Shown(window, IsControl)) {
         SCOPED_TRACE(
             (w->metaObject()->className() + QLatin1Char(' ') + w->objectName()).toStdString());
         ExpectReachable(window, *area, w);
-        for (QWidget* other : controls) {
-          if (other != w && !w->isAncestorOf(other) && !other->isAncestorOf(w)) {
-            EXPECT_FALSE(InWindow(window, w).intersects(InWindow(window, other)))
-                << "overlaps " << qPrintable(other->objectName());
-          }
-        }
       }
       area->verticalScrollBar()->setValue(0);
-      for (QWidget* w : Shown(window, [](const QWidget*) { return true; })) {
-        SCOPED_TRACE(w->objectName().toStdString());
-        ExpectTextWhole(w);
-      }
+      ExpectWholeAndApart(*area->widget());
       ExpectNoWideGap(window, *area);
       window.grab().save(QCoreApplication::applicationDirPath() +
                          QStringLiteral("/shots/%1-%2x%3-scale%4.png")

@@ -10,6 +10,7 @@
 #include "views/attitude_indicator.h"
 #include "views/attitude_indicator_view.h"
 #include "views/pitch_ladder.h"
+#include "widgets/pixels.h"
 
 namespace tarvel::views {
 namespace {
@@ -176,11 +177,8 @@ TEST(PitchLadderScaled, KeepsTheRowsAndScattersItsTextureOverItsOwnPixels) {
     EXPECT_EQ(image.pixel(2 * ten.left, row), kWhite);
     EXPECT_EQ(image.pixel(2 * ten.right + 1, row), kWhite);
   }
-  int mixed = 0;  // 2 x 2 blocks of the sky with more than one colour
-  for (int y = 2; y < 900; y += 2)
-    for (int x = 0; x < 50; x += 2)
-      mixed += image.pixel(x, y) != image.pixel(x + 1, y + 1);
-  EXPECT_GT(mixed, 300);
+  // The sky's texture of its own pixels, not enlarged ones.
+  EXPECT_GT(widgets::test::FinerThanDoubledPixels(image, QRect(0, 2, 50, 898)), 300);
   EXPECT_EQ(PitchLadderImage(1.0).cacheKey(), PitchLadderImage().cacheKey());
 }
 
