@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QString>
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "views/attitude_indicator.h"
 #include "views/attitude_indicator_view.h"
@@ -29,11 +31,29 @@ const std::array<QString, 4> kRolls{"-38.9", "-37.2", "-35.8", "-34.1"};
 const std::array<QString, 4> kPitches{"-23.6", "-23.1", "-22.5", "-22.0"};
 
 // One refresh as the main window did it before SetAttitude: a new picture drawn for every tick
-// and painted (the angles are the same every time, which changed nothing then).
+// and painted by a view that shows what it is given (the angles are the same every time, which
+// changed nothing then).
+class PictureView final : public QWidget {
+ public:
+  void Show(QImage image) {
+    image_ = std::move(image);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
+
+ private:
+  QImage image_;
+};
+
 void BM_HorizonPictureEveryRefresh(benchmark::State& state) {
-  auto view = ShownHorizon();
+  PictureView view;
+  view.resize(tarvel::views::kPiczitaiSize);
+  view.show();
+  QApplication::processEvents();
   for (auto _ : state) {
-    view->SetImage(tarvel::views::DrawAttitudeIndicator("-38.9", "-23.6"));
+    view.Show(tarvel::views::DrawAttitudeIndicator("-38.9", "-23.6"));
     QApplication::processEvents();
   }
 }

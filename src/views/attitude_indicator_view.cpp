@@ -42,34 +42,24 @@ QSize AttitudeIndicatorView::minimumSizeHint() const {
 }
 
 void AttitudeIndicatorView::SetAttitude(const QString& roll_text, const QString& pitch_text) {
-  if (has_attitude_ && image_.isNull() && roll_text == roll_text_ && pitch_text == pitch_text_)
-    return;
+  if (has_attitude_ && roll_text == roll_text_ && pitch_text == pitch_text_) return;
   roll_text_ = roll_text;
   pitch_text_ = pitch_text;
   // Texts that differ only below the picture's resolution ("12.3", "12.4") draw the same.
   const std::int16_t turn = TurnAngle(ReadAngle(roll_text));
   const std::int32_t src_top = SourceTop(ReadAngle(pitch_text));
-  const bool same = has_attitude_ && image_.isNull() && turn == turn_ && src_top == src_top_;
+  const bool same = has_attitude_ && turn == turn_ && src_top == src_top_;
   has_attitude_ = true;
   turn_ = turn;
   src_top_ = src_top;
   if (same) return;
-  image_ = QImage();
-  picture_ = QImage();
-  grey_picture_ = QImage();
-  update();
-}
-
-void AttitudeIndicatorView::SetImage(QImage image) {
-  image_ = std::move(image);
-  has_attitude_ = false;
   picture_ = QImage();
   grey_picture_ = QImage();
   update();
 }
 
 QImage AttitudeIndicatorView::Image() const {
-  if (!image_.isNull() || !has_attitude_) return image_;
+  if (!has_attitude_) return {};
   return DrawAttitudeIndicator(roll_text_.toStdString(), pitch_text_.toStdString());
 }
 
@@ -86,8 +76,7 @@ double AttitudeIndicatorView::PictureScale() const {
 QRectF AttitudeIndicatorView::PictureRect() const {
   const double dpr = devicePixelRatioF();
   // Whole device pixels, so that the picture's pixels land on the screen's one for one.
-  const QSizeF pixels = !image_.isNull() ? QSizeF(image_.size()) / image_.devicePixelRatio() * dpr
-                                         : QSizeF(kPiczitaiSize) * Fit(size()) * dpr;
+  const QSizeF pixels = QSizeF(kPiczitaiSize) * Fit(size()) * dpr;
   const QSizeF device(std::round(pixels.width()), std::round(pixels.height()));
   // A picture rounded a pixel larger than the view starts at its edge rather than outside it.
   const QPointF corner(std::max(0.0, std::floor((width() * dpr - device.width()) / 2)),
@@ -96,7 +85,7 @@ QRectF AttitudeIndicatorView::PictureRect() const {
 }
 
 const QImage& AttitudeIndicatorView::CurrentPicture() {
-  if (!image_.isNull() || !has_attitude_) return image_;
+  if (!has_attitude_) return picture_;  // null: the background alone
   const double scale = PictureScale();
   if (picture_.isNull() || picture_.devicePixelRatio() != scale) {
     picture_ = DrawAttitudeIndicator(roll_text_.toStdString(), pitch_text_.toStdString(),

@@ -13,8 +13,6 @@
 //  - Until the first attitude arrives it shows the horizon background.
 //  - Stale (SetStale: the attitude frames have stopped) it shows the picture faded and without
 //    colour, still readable but not taken for a live attitude.
-//  - SetImage shows a finished picture instead, unscaled and centred, for callers that still
-//    draw the picture themselves; the next SetAttitude replaces it.
 
 #include <QImage>
 #include <QString>
@@ -33,10 +31,9 @@ class AttitudeIndicatorView : public QWidget, public widgets::Greyable {
 
   // The angle texts as DrawAttitudeIndicator reads them (roll_text is the text of -roll).
   void SetAttitude(const QString& roll_text, const QString& pitch_text);
-  void SetImage(QImage image);
 
   // The picture at the design size and one pixel per view pixel, as DrawAttitudeIndicator draws
-  // it for the last texts (or the image given to SetImage); null before either.
+  // it for the last texts; null before any.
   QImage Image() const;
   // Where the picture lies in the view.
   QRectF PictureRect() const;
@@ -62,7 +59,6 @@ class AttitudeIndicatorView : public QWidget, public widgets::Greyable {
   bool has_attitude_ = false;
   std::int16_t turn_ = 0;  // what the picture shows of the texts (see horizon_geometry.h)
   std::int32_t src_top_ = 0;
-  QImage image_;         // given by SetImage
   QImage picture_;       // drawn for the texts; null when it must be drawn again
   QImage grey_picture_;  // picture_ without colour, made when first shown stale
   bool stale_ = false;

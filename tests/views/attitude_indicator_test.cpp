@@ -231,13 +231,6 @@ TEST(AttitudeIndicatorView, DrawsItsPictureAgainOnlyWhenWhatItShowsChanged) {
       {"a new pitch", [](auto& v) { v.SetAttitude("30", "-4"); }, true},
       {"grown", [](auto& v) { v.resize(314, 234); }, true},
       {"grown without growing the picture", [](auto& v) { v.resize(314, 300); }, false},
-      {"an image shown, then the same texts",
-       [](auto& v) {
-         v.SetImage(DrawAttitudeIndicator("0", "0"));
-         v.grab();
-         v.SetAttitude("30", "-4");
-       },
-       true},
   };
   AttitudeIndicatorView view;
   view.SetAttitude("12.3", "4");
@@ -252,12 +245,12 @@ TEST(AttitudeIndicatorView, DrawsItsPictureAgainOnlyWhenWhatItShowsChanged) {
   EXPECT_EQ(view.Image(), DrawAttitudeIndicator("30", "-4"));
 }
 
-TEST(AttitudeIndicatorView, ShowsTheLastImageAtItsFixedSize) {
+TEST(AttitudeIndicatorView, ShowsTheDesignPictureAtTheDesignSize) {
   AttitudeIndicatorView view;
-  const QImage image = DrawAttitudeIndicator("-20", "15");
-  view.SetImage(image);
+  view.SetAttitude("-20", "15");
   EXPECT_EQ(view.size(), kPiczitaiSize);
-  EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+  EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+            DrawAttitudeIndicator("-20", "15"));
 }
 
 }  // namespace

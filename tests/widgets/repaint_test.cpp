@@ -230,7 +230,7 @@ const RepaintCase kCases[] = {
     {"AttitudeIndicatorViewStale",
      [] {
        auto* v = new views::AttitudeIndicatorView;
-       v->SetImage(views::DrawAttitudeIndicator("0", "0"));
+       v->SetAttitude(QStringLiteral("0"), QStringLiteral("0"));
        return v;
      },
      [](QWidget* w) { As<views::AttitudeIndicatorView>(w).SetStale(false); },
