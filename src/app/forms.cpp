@@ -55,16 +55,18 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
       about_([this] { return Remembered(std::make_unique<windows::about>(), "about"); }),
       flyabout_([this] { return Remembered(std::make_unique<windows::flyabout>(), "flyabout"); }),
       flypid_([this] {
-        auto console =
-            Remembered(std::make_unique<console::FlyPID>(station_, user_settings_), "console");
         // The gain set's note through the same question as the rest of the program, when one
         // is given (tests); an empty answer is an empty note, not a cancel.
+        console::ConsoleQuestions questions{.confirm = confirm_, .note = {}};
         if (ask_text_) {
-          console->ask_note = [this](const QString& title, const QString& question) {
+          questions.note = [this](const QString& title, const QString& question) {
             return std::optional<QString>(ask_text_(title, question, QString()));
           };
         }
-        return console;
+        return Remembered(
+            std::make_unique<console::FlyPID>(station_, user_settings_, std::function<double()>{},
+                                              std::move(questions)),
+            "console");
       }),
       link_status_([this] {
         return Remembered(std::make_unique<windows::LinkStatus>(station_.ticker), "link_status");

@@ -7,13 +7,15 @@
 
 #include "link/commands.h"
 #include "link/frame_types.h"
-#include "main/panel_parts.h"
+#include "session/health_ticker.h"
 #include "station/station.h"
 #include "views/attitude_indicator_view.h"
 #include "widgets/compass.h"
 #include "widgets/label_instrument.h"
 #include "widgets/led_bar.h"
 #include "widgets/number_texts.h"
+#include "widgets/panel_parts.h"
+#include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
 #include "widgets/still_drawing.h"
 #include "widgets/thermometer.h"
@@ -26,30 +28,30 @@ InstrumentsPanel::InstrumentsPanel(station::Station& station, QWidget* parent)
     : QWidget(parent), station_(station) {
   widgets::MarkPaintsNothing(*this);  // the read-outs on it paint what lies behind them
   Build();
-  Name({{Frame6, "Frame6"},
-        {Piczitai, "Piczitai"},
-        {Label19, "Label19"},
-        {Label20, "Label20"},
-        {Label21, "Label21"},
-        {iCompassX1, "iCompassX1"},
-        {iLedBarX1, "iLedBarX1"},
-        {Label3, "Label3"},
-        {iThermometerX1, "iThermometerX1"},
-        {iLabelX1, "iLabelX1"},
-        {iLedRectangleX3, "iLedRectangleX3"},
-        {Command4, "Command4"},
-        {Label16, "Label16"},
-        {Label17, "Label17"},
-        {Label18, "Label18"},
-        {Label24, "Label24"},
-        {Label5, "Label5"},
-        {Label6, "Label6"}});
+  widgets::Name({{Frame6, "Frame6"},
+                 {Piczitai, "Piczitai"},
+                 {Label19, "Label19"},
+                 {Label20, "Label20"},
+                 {Label21, "Label21"},
+                 {iCompassX1, "iCompassX1"},
+                 {iLedBarX1, "iLedBarX1"},
+                 {Label3, "Label3"},
+                 {iThermometerX1, "iThermometerX1"},
+                 {iLabelX1, "iLabelX1"},
+                 {iLedRectangleX3, "iLedRectangleX3"},
+                 {Command4, "Command4"},
+                 {Label16, "Label16"},
+                 {Label17, "Label17"},
+                 {Label18, "Label18"},
+                 {Label24, "Label24"},
+                 {Label5, "Label5"},
+                 {Label6, "Label6"}});
   // The attitude frame: angles, barometer texts, solution rate, the newest roll and pitch, and
   // the temperature, horizon and heading instruments.
   stale_.Add(
       {Label19, Label20, Label21, Label3, Label16, Label17, Label18, Label24, Label5, Label6});
   stale_.Add({iLabelX1, Piczitai, iCompassX1});
-  GreyWhenStale(stale_, station_.ticker, link::kTypeImu, this);
+  session::GreyWhenStale(stale_, station_.ticker, link::kTypeImu, this);
   connect(Command4, &QPushButton::clicked, this, [this] {
     station_.sender.SendLogged(link::AltitudeZeroCommand(), QStringLiteral("气压高度标零"));
   });
@@ -58,7 +60,7 @@ InstrumentsPanel::InstrumentsPanel(station::Station& station, QWidget* parent)
 void InstrumentsPanel::Build() {
   // Attitude: the horizon, and the three angles beside it in large type.
   auto* attitude = new QGridLayout;
-  Frame6 = Frame(QStringLiteral("姿态解算 IMU"), attitude, this);
+  Frame6 = widgets::Frame(QStringLiteral("姿态解算 IMU"), attitude, this);
   Piczitai = new views::AttitudeIndicatorView(Frame6);
   Piczitai->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   attitude->addWidget(Piczitai, 0, 0, 3, 1);
@@ -81,7 +83,7 @@ void InstrumentsPanel::Build() {
   iCompassX1->setMinimumSize(150, 150);
   iCompassX1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   auto* other_grid = new QGridLayout;
-  auto* other = Frame(QStringLiteral("其他"), other_grid, this);
+  auto* other = widgets::Frame(QStringLiteral("其他"), other_grid, this);
   iLedBarX1 = new widgets::LedBar(other);
   iLedBarX1->SetRange(0, 100);
   iLedBarX1->setMinimumSize(30, 100);
@@ -113,7 +115,7 @@ void InstrumentsPanel::Build() {
   instruments->addWidget(other);
 
   auto* texts = new QGridLayout;
-  auto* baro_text = Frame(QString(), texts, this);
+  auto* baro_text = widgets::Frame(QString(), texts, this);
   Label16 = widgets::NewReadout(QStringLiteral("高度:"), baro_text);
   Label17 = widgets::NewReadout(QStringLiteral("温度:"), baro_text);
   Label18 = widgets::NewReadout(QStringLiteral("气压:"), baro_text);

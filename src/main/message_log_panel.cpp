@@ -4,9 +4,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "main/panel_parts.h"
 #include "station/message_log.h"
 #include "widgets/diamond_led.h"
+#include "widgets/panel_parts.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -38,10 +38,10 @@ MessageLogPanel::MessageLogPanel(station::MessageLog& log, QWidget* parent)
   grid->setRowStretch(2, 1);
   grid->setColumnStretch(0, 1);
 
-  Name({{Text_msg, "Text_msg"},
-        {Command3, "Command3"},
-        {Msg_Led, "Msg_Led"},
-        {&LED_Time, "LED_Time"}});
+  widgets::Name({{Text_msg, "Text_msg"},
+                 {Command3, "Command3"},
+                 {Msg_Led, "Msg_Led"},
+                 {&LED_Time, "LED_Time"}});
   connect(&log, &station::MessageLog::posted, this, &MessageLogPanel::Show_msg);
   connect(Command3, &QPushButton::clicked, this,
           [this] { Text_msg->setPlainText(QStringLiteral("Clear....")); });

@@ -7,7 +7,6 @@
 
 #include "main/instruments_panel.h"
 #include "main/message_log_panel.h"
-#include "main/panel_parts.h"
 #include "main/port_panel.h"
 #include "main/sensor_frames_panel.h"
 #include "main/waveforms_panel.h"
@@ -15,6 +14,7 @@
 #include "station/maker_addresses.h"
 #include "widgets/number_texts.h"
 #include "widgets/paint_pacer.h"
+#include "widgets/panel_parts.h"
 
 namespace tarvel::main_window {
 namespace {
@@ -27,7 +27,8 @@ using widgets::Fixed;
 OSC::OSC(station::Station& station, QSettings* view_memory, Clock plot_clock, QWidget* parent)
     : QMainWindow(parent), station_(station), view_memory_(view_memory) {
   Arrange(std::move(plot_clock));
-  Name({{&Timer_Getdata, "Timer_Getdata"}, {&display_time, "display_time"}, {&Timer6, "Timer6"}});
+  widgets::Name(
+      {{&Timer_Getdata, "Timer_Getdata"}, {&display_time, "display_time"}, {&Timer6, "Timer6"}});
   // Read-outs change with every delivery; the screen shows them at most 20 times a second,
   // as often as the waveforms redraw.
   new widgets::PaintPacer(*this, 50);

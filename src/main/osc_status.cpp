@@ -25,9 +25,8 @@ void OSC::BuildStatusBar() {
   connect(&station_.ticker, &session::HealthTicker::checked, this, &OSC::ShowLinkState);
   connect(&station_.port_control, &session::PortControl::stateChanged, this,
           [this] { ShowLinkState(station_.ticker.Snapshot()); });
-  connect(&station_.sender, &station::CommandSender::notSent, this, [this] {
-    statusBar()->showMessage(QStringLiteral("串口未打开，命令未发送"), kNotSentMs);
-  });
+  connect(&station_.sender, &station::CommandSender::notSent, this,
+          [this] { statusBar()->showMessage(station::CommandSender::NotSentText(), kNotSentMs); });
   connect(&station_.port_control, &session::PortControl::notice, this,
           [this](const QString& text) { statusBar()->showMessage(text, kPortNoticeMs); });
   ShowLinkState(station_.ticker.Snapshot());  // the port and its state from the start

@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "main/panel_parts.h"
 #include "station/station.h"
+#include "widgets/panel_parts.h"
+#include "widgets/readout_label.h"
 #include "widgets/rect_led.h"
 #include "widgets/still_drawing.h"
 #include "widgets/switch_led.h"
@@ -54,7 +55,7 @@ PortPanel::PortPanel(station::Station& station, QWidget* parent)
 
 void PortPanel::Build() {
   auto* lamps = new QHBoxLayout;
-  Frame1 = Frame(QStringLiteral("串口状态"), lamps, this);
+  Frame1 = widgets::Frame(QStringLiteral("串口状态"), lamps, this);
   Frame1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   iLedRectangleX1 = new widgets::RectLed(Frame1);
   iLedRectangleX1->SetCaption(QStringLiteral("RXD"));
@@ -82,14 +83,14 @@ void PortPanel::Build() {
   grid->addWidget(Label1, 3, 0, 1, 2);
   grid->setRowStretch(0, 1);
 
-  Name({{Frame1, "Frame1"},
-        {iLedRectangleX1, "iLedRectangleX1"},
-        {iLedRectangleX2, "iLedRectangleX2"},
-        {iSwitchLedX1, "iSwitchLedX1"},
-        {Command5, "Command5"},
-        {Label1, "Label1"},
-        {&Timer2, "Timer2"},
-        {&Timer3, "Timer3"}});
+  widgets::Name({{Frame1, "Frame1"},
+                 {iLedRectangleX1, "iLedRectangleX1"},
+                 {iLedRectangleX2, "iLedRectangleX2"},
+                 {iSwitchLedX1, "iSwitchLedX1"},
+                 {Command5, "Command5"},
+                 {Label1, "Label1"},
+                 {&Timer2, "Timer2"},
+                 {&Timer3, "Timer3"}});
 }
 
 // The switch shows what the status report found (or the wait for a lost device).

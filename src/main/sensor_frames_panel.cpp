@@ -7,9 +7,11 @@
 #include "link/commands.h"
 #include "link/frame_types.h"
 #include "main/dialog2.h"
-#include "main/panel_parts.h"
+#include "session/health_ticker.h"
 #include "station/station.h"
 #include "widgets/number_texts.h"
+#include "widgets/panel_parts.h"
+#include "widgets/readout_label.h"
 #include "widgets/reflow_row.h"
 #include "widgets/show_window.h"
 #include "widgets/still_drawing.h"
@@ -48,8 +50,8 @@ SensorFramesPanel::SensorFramesPanel(station::Station& station, QWidget* parent)
     scaled_labels_[i]->setObjectName(QLatin1String(scaled_names[i]));
     stale_.Add({scaled_labels_[i]});
   }
-  Name({{Command1, "Command1"}, {Command2, "Command2"}, {Command7, "Command7"}});
-  GreyWhenStale(stale_, station_.ticker, link::kTypeMotion, this);
+  widgets::Name({{Command1, "Command1"}, {Command2, "Command2"}, {Command7, "Command7"}});
+  session::GreyWhenStale(stale_, station_.ticker, link::kTypeMotion, this);
   connect(Command1, &QPushButton::clicked, this, &SensorFramesPanel::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &SensorFramesPanel::calibrationWanted);
   connect(Command7, &QPushButton::clicked, this, &SensorFramesPanel::resolutionsWanted);
@@ -63,7 +65,7 @@ void SensorFramesPanel::Build() {
   std::array<QGridLayout*, 3> grids{};
   for (int g = 0; g < 3; ++g) {
     grids[g] = new QGridLayout;
-    auto* frame = Frame(QString::fromUtf8(kRawGroups[g]), grids[g], this);
+    auto* frame = widgets::Frame(QString::fromUtf8(kRawGroups[g]), grids[g], this);
     for (int axis = 0; axis < 3; ++axis) {
       const int i = g * 3 + axis;
       raw_labels_[i] = widgets::NewReadout(QLatin1String(kRawPrefix[i]) + "0", frame);
@@ -80,7 +82,7 @@ void SensorFramesPanel::Build() {
 
   // The scaled read-outs in two columns, acceleration beside rotation, and "配置" under them.
   auto* scaled_grid = new QGridLayout;
-  auto* scaled = Frame(QStringLiteral("重力和角速度"), scaled_grid, this);
+  auto* scaled = widgets::Frame(QStringLiteral("重力和角速度"), scaled_grid, this);
   scaled->setObjectName(QStringLiteral("Frame7"));
   for (int i = 0; i < 6; ++i) {
     scaled_labels_[i] = widgets::NewReadout(QString(), scaled);

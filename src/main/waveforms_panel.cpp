@@ -8,8 +8,9 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "main/panel_parts.h"
 #include "station/station.h"
+#include "widgets/panel_parts.h"
+#include "widgets/readout_label.h"
 #include "widgets/reflow_row.h"
 #include "widgets/still_drawing.h"
 #include "widgets/wave_plot.h"
@@ -62,13 +63,13 @@ WaveformsPanel::WaveformsPanel(station::Station& station, QSettings* view_memory
     group_checks_[g]->setObjectName(QLatin1String(check_names[g]));
     connect(group_checks_[g], &QCheckBox::clicked, this, [this, g] { ShowGroup(g); });
   }
-  Name({{Command6, "Command6"},
-        {plot_print_button, "plot_print_button"},
-        {Label26, "Label26"},
-        {Label22, "Label22"},
-        {Label4, "Label4"},
-        {iPlotX1, "iPlotX1"},
-        {&Timer1, "Timer1"}});
+  widgets::Name({{Command6, "Command6"},
+                 {plot_print_button, "plot_print_button"},
+                 {Label26, "Label26"},
+                 {Label22, "Label22"},
+                 {Label4, "Label4"},
+                 {iPlotX1, "iPlotX1"},
+                 {&Timer1, "Timer1"}});
   connect(&Timer1, &platform::Timer::tick, this, &WaveformsPanel::Timer1_Tick);
   connect(Command6, &QPushButton::clicked, iPlotX1, &widgets::WavePlot::FollowNewest);
   connect(plot_print_button, &QPushButton::clicked, iPlotX1, &widgets::WavePlot::ShowPrintPreview);

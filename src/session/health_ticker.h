@@ -4,6 +4,7 @@
 // all subscribe to checked() and judge by the same snapshot.
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
 
 #include "platform/timer.h"
@@ -40,5 +41,17 @@ class HealthTicker : public QObject {
   std::function<serial::LineSettings()> line_;
   platform::Timer tick_{1000, this};  // Timer_status
 };
+
+// Greys `readouts` (anything with Judge(stale, frames), e.g. widgets::StaleReadouts) while the
+// ticker's health calls frames of `type` stale (quiet for more than three of their periods),
+// once per quiet spell. `context` ends the connection.
+template <class Readouts>
+void GreyWhenStale(Readouts& readouts, HealthTicker& ticker, std::uint8_t type, QObject* context) {
+  QObject::connect(&ticker, &HealthTicker::checked, context,
+                   [&readouts, type](const station::LinkHealthSnapshot& health) {
+                     if (const station::TypeHealth* t = station::FindType(health, type))
+                       readouts.Judge(t->stale, t->frames);
+                   });
+}
 
 }  // namespace tarvel::session

@@ -22,6 +22,10 @@ bool CommandSender::Write(std::span<const std::uint8_t> frame) {
   return true;
 }
 
+QString CommandSender::NotSentText() {
+  return QStringLiteral("串口未打开，命令未发送");
+}
+
 bool CommandSender::PortOpenForCommand() {
   if (session_.port().IsOpen()) return true;
   emit notSent();

@@ -36,12 +36,14 @@ class CommandSender : public QObject {
   // Whether a command could go out now: the port is open (emits notSent() when it is not), for
   // a window that checks before it builds its frame.
   bool PortOpenForCommand();
+  // What a window says after notSent(): "串口未打开，命令未发送".
+  static QString NotSentText();
 
   // "A5 5A 04 E0 E4 AA": the frame as the log shows it.
   static QString HexText(std::span<const std::uint8_t> frame);
 
  signals:
-  void sent();                        // a frame went out (the TXD lamp)
+  void sent();                          // a frame went out (the TXD lamp)
   void wrote(const QByteArray& frame);  // the bytes of a frame written to the port
   void notSent();  // a command was given while the port was closed (not for a replay)
 

@@ -94,7 +94,7 @@ TEST_F(FormsTest, GpsFrameLoadsTheConsoleOnceHiddenAndFillsIt) {
   ASSERT_NE(fly, nullptr);
   EXPECT_TRUE(fly->loaded());
   EXPECT_FALSE(fly->isVisible());
-  EXPECT_EQ(fly->Label29->text(), "经度:120.0122度");
+  EXPECT_EQ(test_support::Control<QLabel>(*fly, "Label29")->text(), "经度:120.0122度");
   EXPECT_EQ(port_.written, std::vector<Bytes>{kSelectRoll});  // the load step, on the open port
   DeliverFrame(link::kTypeGps, gps);
   EXPECT_EQ(port_.written.size(), 1u);
@@ -105,19 +105,22 @@ TEST_F(FormsTest, GpsTargetAndStatusFramesEachToggleTheirConsoleLamp) {
   struct Case {
     std::uint8_t type;
     int payload_size;
-    widgets::RoundLed* console::FlyPID::*lamp;
+    const char* lamp;
   };
-  const Case cases[] = {{link::kTypeGps, 15, &console::FlyPID::iLedRoundX1},
-                        {link::kTypeTarget, 16, &console::FlyPID::iLedRoundX2},
-                        {link::kTypeStatus, 10, &console::FlyPID::iLedRoundX3}};
+  const Case cases[] = {{link::kTypeGps, 15, "iLedRoundX1"},
+                        {link::kTypeTarget, 16, "iLedRoundX2"},
+                        {link::kTypeStatus, 10, "iLedRoundX3"}};
   console::FlyPID& fly = forms_->flypid();
+  const auto lamp = [&fly](const char* name) {
+    return test_support::Control<widgets::RoundLed>(fly, name)->IsActive();
+  };
   for (const Case& c : cases) {
     std::vector<bool> before;
     for (const Case& other : cases)
-      before.push_back((fly.*other.lamp)->IsActive());
+      before.push_back(lamp(other.lamp));
     DeliverFrame(c.type, Bytes(c.payload_size, 0));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-      const bool now = (fly.*cases[i].lamp)->IsActive();
+      const bool now = lamp(cases[i].lamp);
       EXPECT_EQ(now != before[i], cases[i].type == c.type) << int(c.type) << " lamp " << i;
     }
   }
@@ -130,10 +133,10 @@ TEST_F(FormsTest, PidFrameFillsItsLoopAndEnablesWriting) {
   link::PutF32(&pid[8], 0.3f);
   DeliverFrame(0xD2, pid);
   console::FlyPID& fly = forms_->flypid();
-  EXPECT_EQ(fly.Text6->text(), "1.500");
-  EXPECT_EQ(fly.Text5->text(), "0.020");
-  EXPECT_EQ(fly.Text4->text(), "0.300");
-  EXPECT_TRUE(fly.Command3->isEnabled());
+  EXPECT_EQ(test_support::Control<QLineEdit>(fly, "Text6")->text(), "1.500");
+  EXPECT_EQ(test_support::Control<QLineEdit>(fly, "Text5")->text(), "0.020");
+  EXPECT_EQ(test_support::Control<QLineEdit>(fly, "Text4")->text(), "0.300");
+  EXPECT_TRUE(test_support::Control<QPushButton>(fly, "Command3")->isEnabled());
 }
 
 TEST_F(FormsTest, ConsoleCloseBoxUnloadsItAndTheNextOpeningLoadsItAgain) {
@@ -141,7 +144,7 @@ TEST_F(FormsTest, ConsoleCloseBoxUnloadsItAndTheNextOpeningLoadsItAgain) {
   console::FlyPID* first = forms_->find_flypid();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isVisible());
-  first->Text1->setText("9.9");
+  test_support::Control<QLineEdit>(*first, "Text1")->setText("9.9");
   EXPECT_EQ(port_.written.size(), 1u);
   forms_->station().console_channels.inch.fill(1200);
 
@@ -153,8 +156,8 @@ TEST_F(FormsTest, ConsoleCloseBoxUnloadsItAndTheNextOpeningLoadsItAgain) {
   console::FlyPID* second = forms_->find_flypid();
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->isVisible());
-  EXPECT_EQ(second->Text1->text(), "0");                                     // a fresh window
-  EXPECT_EQ(port_.written, (std::vector<Bytes>{kSelectRoll, kSelectRoll}));  // loaded again
+  EXPECT_EQ(test_support::Control<QLineEdit>(*second, "Text1")->text(), "0");  // a fresh window
+  EXPECT_EQ(port_.written, (std::vector<Bytes>{kSelectRoll, kSelectRoll}));    // loaded again
   EXPECT_FLOAT_EQ(forms_->station().console_channels.inch[0], 1500.0f);
 }
 
@@ -260,7 +263,9 @@ TEST_F(FormsTest, TheConsoleGreysByTheStationsLookAtTheLink) {
   EXPECT_EQ(forms_->find_flypid(), nullptr);
   forms_->flypid().EnsureLoaded();
   emit forms_->station().ticker.checked(health);
-  EXPECT_TRUE(static_cast<widgets::ReadoutLabel*>(forms_->flypid().Label29)->stale());
+  EXPECT_TRUE(static_cast<widgets::ReadoutLabel*>(
+                  test_support::Control<QLabel>(forms_->flypid(), "Label29"))
+                  ->stale());
 }
 
 // Presses `key` in `window` as the user does: in the active window.
@@ -300,8 +305,8 @@ TEST_F(FormsTest, EscLeavesEachConfirmationAndSettingsWindowAsItsCancelDoes) {
        }},
       {"servomid",
        [&] {
-         forms_->flypid().Command12->click();
-         return forms_->flypid().servo_dialog;
+         test_support::Control<QPushButton>(forms_->flypid(), "Command12")->click();
+         return forms_->flypid().findChild<console::servomid*>();
        }},
       {"CommSet",
        [&] {

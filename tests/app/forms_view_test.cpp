@@ -62,10 +62,10 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
         ->SetTimeAxisShown(true);  // as the plot's menu does it
     emit test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->viewOptionsChanged();
     console::FlyPID& console = forms->flypid();
-    console.iPlotX1->SetCursorEnabled(true);
-    emit console.iPlotX1->viewOptionsChanged();
-    console.Combo1->setCurrentIndex(2);
-    emit console.Combo1->activated(2);
+    test_support::Control<widgets::WavePlot>(console, "iPlotX1")->SetCursorEnabled(true);
+    emit test_support::Control<widgets::WavePlot>(console, "iPlotX1")->viewOptionsChanged();
+    test_support::Control<QComboBox>(console, "Combo1")->setCurrentIndex(2);
+    emit test_support::Control<QComboBox>(console, "Combo1")->activated(2);
     windows::about& about = forms->about();
     about.show();
     about.move(360, 250);
@@ -86,10 +86,10 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
   EXPECT_TRUE(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->time_axis_shown());
   EXPECT_FALSE(test_support::Control<widgets::WavePlot>(osc, "iPlotX1")->cursor_enabled());
   console::FlyPID& console = forms->flypid();
-  EXPECT_TRUE(console.iPlotX1->cursor_enabled());
-  EXPECT_FALSE(console.iPlotX1->time_axis_shown());
+  EXPECT_TRUE(test_support::Control<widgets::WavePlot>(console, "iPlotX1")->cursor_enabled());
+  EXPECT_FALSE(test_support::Control<widgets::WavePlot>(console, "iPlotX1")->time_axis_shown());
   console.EnsureLoaded();
-  EXPECT_EQ(console.Combo1->currentIndex(), 2);
+  EXPECT_EQ(test_support::Control<QComboBox>(console, "Combo1")->currentIndex(), 2);
   windows::about& about = forms->about();
   about.show();
   EXPECT_EQ(about.pos(), QPoint(360, 250));

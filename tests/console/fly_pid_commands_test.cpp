@@ -24,9 +24,9 @@ const Bytes kSelectRoll = {0xA5, 0x5A, 0x04, 0xD6, 0xDA, 0xAA};
 TEST_F(FlyPidTest, CreatingTheWindowDoesNotLoadIt) {
   port_.Open();
   EXPECT_FALSE(w().loaded());
-  EXPECT_FALSE(w().Timer1.Enabled());
+  EXPECT_FALSE(C<platform::Timer>("Timer1")->Enabled());
   EXPECT_TRUE(port_.written.empty());
-  EXPECT_EQ(w().Combo1->currentText(), "PID");
+  EXPECT_EQ(C<QComboBox>("Combo1")->currentText(), "PID");
 }
 
 TEST_F(FlyPidTest, FirstShowWithOpenPortSelectsRollOnceAndStartsTimer1) {
@@ -39,9 +39,9 @@ TEST_F(FlyPidTest, FirstShowWithOpenPortSelectsRollOnceAndStartsTimer1) {
   EXPECT_EQ(port_.written[0], kSelectRoll);
   EXPECT_EQ(led_flashes_, 1);
   EXPECT_TRUE(log_.isEmpty());
-  EXPECT_TRUE(w().Timer1.Enabled());
-  EXPECT_EQ(w().Timer1.Interval(), 20);
-  EXPECT_EQ(w().Combo1->currentText(), "横滚PID");
+  EXPECT_TRUE(C<platform::Timer>("Timer1")->Enabled());
+  EXPECT_EQ(C<platform::Timer>("Timer1")->Interval(), 20);
+  EXPECT_EQ(C<QComboBox>("Combo1")->currentText(), "横滚PID");
 }
 
 TEST_F(FlyPidTest, LoadWithClosedPortSendsNothingButStillLoads) {
@@ -50,7 +50,7 @@ TEST_F(FlyPidTest, LoadWithClosedPortSendsNothingButStillLoads) {
   EXPECT_EQ(not_sent.count(), 0);  // loading is no command of the user's
   EXPECT_TRUE(port_.written.empty());
   EXPECT_EQ(led_flashes_, 0);
-  EXPECT_TRUE(w().Timer1.Enabled());
+  EXPECT_TRUE(C<platform::Timer>("Timer1")->Enabled());
   // Opening the port later does not replay the load step.
   port_.Open();
   w().hide();
@@ -63,14 +63,14 @@ TEST_F(FlyPidTest, LoadSetsEveryChannelTo1500EvenAfterEarlierPwmFrames) {
   StorePwmOut({{1000, 1100, 1200, 1300, 1400, 1600, 1700, 1800}});
   EXPECT_FALSE(w().loaded());
   w().EnsureLoaded();
-  w().Timer1_Tick();
+  w().show();  // the bars as they stand now
   for (float v : channels().inch)
     EXPECT_EQ(v, 1500.0f);
   for (float v : channels().outch)
     EXPECT_EQ(v, 1500.0f);
-  EXPECT_EQ(w().iLedBarX4->Position(), 1500);
-  EXPECT_EQ(w().iLedBarX12->Position(), 1500);
-  EXPECT_EQ(w().Label12->text(), "1500");
+  EXPECT_EQ(C<widgets::LedBar>("iLedBarX4")->Position(), 1500);
+  EXPECT_EQ(C<widgets::LedBar>("iLedBarX12")->Position(), 1500);
+  EXPECT_EQ(C<QLabel>("Label12")->text(), "1500");
 }
 
 // Types `text` as key presses (QTest's key helpers only know ASCII).
@@ -96,7 +96,7 @@ class FlyPidSelectorTest : public FlyPidTest, public ::testing::WithParamInterfa
 TEST_P(FlyPidSelectorTest, SendsOnlyWhatTheUserSelected) {
   OpenAndLoad();
   w().show();
-  QComboBox* combo = w().Combo1;
+  QComboBox* combo = C<QComboBox>("Combo1");
   combo->setFocus();
   GetParam().act(combo);
   std::vector<int> loops;
@@ -148,11 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {2, 1, 2}}));
 
+// Reads go out one at a time: the next once the board answered the one before.
 TEST_F(FlyPidTest, ReadButtonsAskForTheirOwnLoop) {
   OpenAndLoad();
-  QPushButton* reads[] = {w().Command1, w().Command4, w().Command6, w().Command9, w().Command10};
-  for (QPushButton* b : reads)
-    b->click();
+  for (const char* read : {"Command1", "Command4", "Command6", "Command9", "Command10"})
+    C<QPushButton>(read)->click();
+  EXPECT_EQ(port_.written.size(), 1u);
+  for (int loop = 1; loop <= 5; ++loop)
+    w().Decode_PID({loop, 1, 1, 1});
   ASSERT_EQ(port_.written.size(), 5u);
   for (int n = 1; n <= 5; ++n) {
     const auto code = static_cast<std::uint8_t>(0xD0 + n);
@@ -166,11 +169,13 @@ TEST_F(FlyPidTest, ReadButtonsAskForTheirOwnLoop) {
 TEST_F(FlyPidTest, WriteSendsTheGainsReadBackIntoTheBoxes) {
   OpenAndLoad();
   w().Decode_PID({1, 1.5f, 0.02f, 0.3f});
-  w().Command2->click();
-  ASSERT_EQ(port_.written.size(), 1u);
+  C<QPushButton>("Command2")->click();
+  // The write, then the read-back it is verified by.
+  ASSERT_EQ(port_.written.size(), 2u);
   EXPECT_EQ(port_.written[0], (Bytes{0xA5, 0x5A, 0x10, 0xDA, 0x00, 0x00, 0xC0, 0x3F, 0x0A, 0xD7,
                                      0xA3, 0x3C, 0x9A, 0x99, 0x99, 0x3E, 0xB3, 0xAA}));
-  EXPECT_EQ(led_flashes_, 1);
+  EXPECT_EQ(port_.written[1], (Bytes{0xA5, 0x5A, 0x04, 0xD1, 0xD5, 0xAA}));
+  EXPECT_EQ(led_flashes_, 2);
   EXPECT_TRUE(log_.isEmpty());
 }
 
@@ -179,11 +184,11 @@ TEST_F(FlyPidTest, WriteSendsTheGainsReadBackIntoTheBoxes) {
 TEST_F(FlyPidTest, WriteTakesTypedNumbersWithBlanksAroundThem) {
   OpenAndLoad();
   w().Decode_PID({2, 0, 0, 0});
-  w().Text6->setText(" 1.5");
-  w().Text5->setText("0\t");
-  w().Text4->setText(" -2e-1 ");
-  w().Command3->click();
-  ASSERT_EQ(port_.written.size(), 1u);
+  TypeInto("Text6", " 1.5");
+  TypeInto("Text5", "0\t");
+  TypeInto("Text4", " -2e-1 ");
+  C<QPushButton>("Command3")->click();
+  ASSERT_EQ(port_.written.size(), 2u);
   const auto expected = link::WritePidCommand(2, 1.5f, 0.0f, -0.2f);
   EXPECT_EQ(port_.written[0], Bytes(expected.begin(), expected.end()));
   EXPECT_TRUE(log_.isEmpty());
@@ -192,28 +197,29 @@ TEST_F(FlyPidTest, WriteTakesTypedNumbersWithBlanksAroundThem) {
 TEST_F(FlyPidTest, UneditedBoxesWriteTheExactGainsReadEditedOnesWhatTheyShow) {
   OpenAndLoad();
   w().Decode_PID({1, 1.25f, 0.0004f, 0.0001f});
-  EXPECT_EQ(w().Text2->text(), "0.000");
-  w().Command2->click();
+  EXPECT_EQ(C<QLineEdit>("Text2")->text(), "0.000");
+  C<QPushButton>("Command2")->click();
+  w().Decode_PID({1, 1.25f, 0.0004f, 0.0001f});  // the read-back
   // The user retypes D as the same text: it is edited, so it writes what it shows.
-  w().Text3->clear();
-  QTest::keyClicks(w().Text3, "0.000");
-  w().Command2->click();
-  ASSERT_EQ(port_.written.size(), 2u);
+  C<QLineEdit>("Text3")->clear();
+  QTest::keyClicks(C<QLineEdit>("Text3"), "0.000");
+  C<QPushButton>("Command2")->click();
+  ASSERT_EQ(port_.written.size(), 4u);  // each write with its read-back
   const auto exact = link::WritePidCommand(1, 1.25f, 0.0004f, 0.0001f);
   const auto typed_d = link::WritePidCommand(1, 1.25f, 0.0004f, 0.0f);
   EXPECT_EQ(port_.written[0], Bytes(exact.begin(), exact.end()));
-  EXPECT_EQ(port_.written[1], Bytes(typed_d.begin(), typed_d.end()));
+  EXPECT_EQ(port_.written[2], Bytes(typed_d.begin(), typed_d.end()));
 }
 
 TEST_F(FlyPidTest, GainOutsideSinglePrecisionIsRefusedAndLogged) {
   OpenAndLoad();
   w().Decode_PID({5, 1, 1, 1});
-  for (QLineEdit* box : {w().Text13, w().Text14, w().Text15}) {
-    box->setText("1e39");
-    w().Command11->click();
-    box->setText("-1e39");
-    w().Command11->click();
-    box->setText("0.5");
+  for (const char* box : {"Text13", "Text14", "Text15"}) {
+    TypeInto(box, "1e39");
+    C<QPushButton>("Command11")->click();
+    TypeInto(box, "-1e39");
+    C<QPushButton>("Command11")->click();
+    TypeInto(box, "0.5");
   }
   EXPECT_TRUE(port_.written.empty());
   EXPECT_EQ(led_flashes_, 0);
@@ -221,24 +227,24 @@ TEST_F(FlyPidTest, GainOutsideSinglePrecisionIsRefusedAndLogged) {
   for (const QString& line : log_)
     EXPECT_EQ(line, "角度平衡PID 参数超出范围,未发送") << line.toStdString();
   // The same loop goes out again once every box holds a usable number.
-  w().Command11->click();
-  EXPECT_EQ(port_.written.size(), 1u);
+  C<QPushButton>("Command11")->click();
+  EXPECT_EQ(port_.written.size(), 2u);  // the write and its read-back
 }
 
 TEST_F(FlyPidTest, ServoNeutralIsSentOnlyAfterConfirmation) {
   OpenAndLoad();
-  w().Command12->click();
-  ASSERT_NE(w().servo_dialog, nullptr);
-  servomid* dialog = w().servo_dialog;
+  C<QPushButton>("Command12")->click();
+  servomid* dialog = w().findChild<servomid*>();
+  ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(port_.written.empty());
   dialog->Command2->click();  // "取消"
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_TRUE(port_.written.empty());
 
-  w().Command12->click();
-  EXPECT_EQ(w().servo_dialog, dialog);  // one confirmation window, reused
-  dialog->Command1->click();            // "记录"
+  C<QPushButton>("Command12")->click();
+  EXPECT_EQ(w().findChildren<servomid*>(), QList<servomid*>{dialog});  // one, reused
+  dialog->Command1->click();                                           // "记录"
   EXPECT_FALSE(dialog->isVisible());
   ASSERT_EQ(port_.written.size(), 1u);
   EXPECT_EQ(port_.written[0], (Bytes{0xA5, 0x5A, 0x04, 0xF5, 0xF9, 0xAA}));
@@ -251,19 +257,19 @@ TEST_F(FlyPidTest, EveryCommandIsSilentWhileThePortIsClosed) {
   w().EnsureLoaded();
   w().Decode_PID({1, 1, 1, 1});
   w().Decode_PID({3, 1, 1, 1});
-  w().Text9->setText("1e39");  // not even the refusal is logged
-  const std::function<void()> commands[] = {[&] { w().servo_mid(); },
-                                            [&] { w().Send_readPID(1); },
-                                            [&] { w().Send_seePID(2); },
-                                            [&] { w().Command2->click(); },
-                                            [&] { w().Command5->click(); },
-                                            [&] { w().Combo1->setCurrentIndex(2); },
-                                            [&] { w().Command13->click(); },  // 全部读取
-                                            [&] { w().Command14->click(); },  // 全部写入
-                                            [&] {
-                                              w().Command12->click();
-                                              w().servo_dialog->Command1->click();
-                                            }};
+  TypeInto("Text9", "1e39");  // not even the refusal is logged
+  const std::function<void()> commands[] = {
+      [&] { C<QPushButton>("Command1")->click(); },
+      [&] { emit C<QComboBox>("Combo1")->activated(1); },
+      [&] { C<QPushButton>("Command2")->click(); },
+      [&] { C<QPushButton>("Command5")->click(); },
+      [&] { C<QComboBox>("Combo1")->setCurrentIndex(2); },
+      [&] { C<QPushButton>("Command13")->click(); },  // 全部读取
+      [&] { C<QPushButton>("Command14")->click(); },  // 全部写入
+      [&] {
+        C<QPushButton>("Command12")->click();
+        w().findChild<servomid*>()->Command1->click();
+      }};
   // Each command is told to the main window, which says so in its status bar (not in the log);
   // a selection the program makes is no command.
   QSignalSpy not_sent(&station_->sender, &station::CommandSender::notSent);
@@ -273,7 +279,7 @@ TEST_F(FlyPidTest, EveryCommandIsSilentWhileThePortIsClosed) {
   EXPECT_TRUE(port_.written.empty());
   EXPECT_EQ(led_flashes_, 0);
   EXPECT_TRUE(log_.isEmpty());
-  EXPECT_FALSE(w().servo_dialog->isVisible());
+  EXPECT_FALSE(w().findChild<servomid*>()->isVisible());
 }
 
 }  // namespace

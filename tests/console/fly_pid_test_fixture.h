@@ -1,6 +1,7 @@
 #pragma once
 // A console on the test-double port with its own station; the sender's TXD lamp signal and log
-// lines are counted, a plot clock the test moves by hand, and file dialogs answered by script.
+// lines are counted, a plot clock the test moves by hand, and file dialogs, yes/no questions and
+// notes answered by script. Controls are found by their window names (C<T>("Command1")).
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include <QLineEdit>
+#include <optional>
+
 #include "console/fly_pid.h"
+#include "console/gain_link.h"
+#include "station/station.h"
+#include "support/controls.h"
 #include "support/fake_serial_port.h"
+#include "support/scripted_confirm_box.h"
 #include "support/scripted_file_chooser.h"
 
 namespace tarvel::console {
@@ -36,8 +44,23 @@ class FlyPidTest : public ::testing::Test {
 
   // A new console on the same station (as after the close box).
   void MakeWindow() {
-    window_ = std::make_unique<FlyPID>(*station_, nullptr, [this] { return now_; });
+    window_ = std::make_unique<FlyPID>(
+        *station_, nullptr, [this] { return now_; },
+        ConsoleQuestions{.confirm = &confirm_,
+                         .note = [this](const QString&, const QString&) { return note_; }});
   }
+
+  template <class T>
+  T* C(const char* name) {
+    return test_support::Control<T>(w(), name);
+  }
+  // The user types `text` into the box called `name` (replacing what it held).
+  void TypeInto(const char* name, const QString& text) {
+    QLineEdit* box = C<QLineEdit>(name);
+    box->setText(text);
+    emit box->textEdited(text);
+  }
+  const tuning::GainBook& book() { return C<GainLink>("gains")->book(); }
 
   station::ConsoleChannels& channels() { return station_->console_channels; }
   // The PWM frames as the station's sinks store them.
@@ -55,7 +78,9 @@ class FlyPidTest : public ::testing::Test {
   FlyPID& w() { return *window_; }
 
   test_support::FakeSerialPort port_;
-  test_support::ScriptedFileChooser files_;  // the console's file dialogs
+  test_support::ScriptedFileChooser files_;   // the console's file dialogs
+  test_support::ScriptedConfirmBox confirm_;  // its yes/no questions
+  std::optional<QString> note_ = QString();   // the answer to the note of a gain set
   std::unique_ptr<station::Station> station_;
   int led_flashes_ = 0;
   QStringList log_;

@@ -1,5 +1,6 @@
-// The console's tuning helpers: all loops read or written at once, gain sets saved and loaded,
-// and the step response of the tracked loop.
+// The console's tuning: reads and verified writes of the loops' gains, one by one and all at
+// once, the marks of boxes that differ from the board, gain sets saved and loaded without
+// losing what the user typed, and the step response of the tracked loop with the tuning log.
 
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +27,11 @@ Bytes ReadCommand(int loop) {
   return Bytes(c.begin(), c.end());
 }
 
+Bytes WriteCommand(int loop, float p, float i, float d) {
+  const auto c = link::WritePidCommand(static_cast<std::uint8_t>(loop), p, i, d);
+  return Bytes(c.begin(), c.end());
+}
+
 TEST(FlyPidSimTest, ReadAllReadsTheFiveLoopsInOrderFromTheSimulatedBoard) {
   platform::SimSerialPort port([] { return std::int64_t{0}; });
   station::Station station(port);
@@ -40,45 +46,96 @@ TEST(FlyPidSimTest, ReadAllReadsTheFiveLoopsInOrderFromTheSimulatedBoard) {
   port.Open();
   w.EnsureLoaded();
   sent.clear();
-  w.Command13->click();
-  for (int tick = 0; tick < 10 && w.reading_all(); ++tick)
+  test_support::Control<QPushButton>(w, "Command13")->click();
+  const GainLink& gains = *test_support::Control<GainLink>(w, "gains");
+  for (int tick = 0; tick < 10 && gains.busy(); ++tick)
     port.Advance(10);  // the board's answers arrive
   EXPECT_EQ(sent, (std::vector<Bytes>{ReadCommand(1), ReadCommand(2), ReadCommand(3),
                                       ReadCommand(4), ReadCommand(5)}));
   EXPECT_EQ(log,
             QStringList{"全部读取完成: 横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已读取"});
-  for (QPushButton* write : {w.Command2, w.Command3, w.Command5, w.Command8, w.Command11})
-    EXPECT_TRUE(write->isEnabled());
+  for (const char* write : {"Command2", "Command3", "Command5", "Command8", "Command11"})
+    EXPECT_TRUE(test_support::Control<QPushButton>(w, write)->isEnabled());
 }
 
 TEST_F(FlyPidTest, ReadAllReportsALoopThatDoesNotAnswerAndGoesOnWithTheNext) {
   OpenAndLoad();
-  w().Command13->click();
+  C<QPushButton>("Command13")->click();
   w().Decode_PID({1, 1, 1, 1});
   w().Decode_PID({2, 1, 1, 1});
-  w().Command13->click();  // while a round runs: ignored
-  EXPECT_TRUE(w().Timer2.Running());
-  w().Timer2_Tick();  // yaw is silent for 500 ms
+  C<QPushButton>("Command13")->click();  // while a round runs: ignored
+  EXPECT_TRUE(C<platform::Timer>("Timer2")->Running());
+  test_support::Tick(w(), "Timer2");  // yaw is silent for 500 ms
   w().Decode_PID({4, 1, 1, 1});
   w().Decode_PID({5, 1, 1, 1});
   EXPECT_EQ(port_.written, (std::vector<Bytes>{ReadCommand(1), ReadCommand(2), ReadCommand(3),
                                                ReadCommand(4), ReadCommand(5)}));
-  EXPECT_FALSE(w().Timer2.Enabled());
+  EXPECT_FALSE(C<platform::Timer>("Timer2")->Enabled());
   EXPECT_EQ(log_, QStringList{"全部读取完成: 横滚PID、俯仰PID、高度PID、角度平衡PID 已读取; "
                               "航向PID 无应答"});
 }
 
-TEST_F(FlyPidTest, WriteAllWritesOnlyTheLoopsChangedSinceTheirRead) {
+// A write is verified by reading the loop back; only what the board answered becomes its
+// gains, and the log says whether it took them.
+TEST_F(FlyPidTest, AWriteIsReadBackAndComparedBitForBit) {
+  struct Case {
+    const char* what;
+    std::optional<link::PidReport> answer;  // none: the board stays silent
+    const char* line;
+    bool p_marked;  // after the round
+    bool i_marked;
+    float board_i;  // the board's I in the model afterwards
+    int log_rows;   // rows the tuning log got
+  };
+  const Case cases[] = {
+      {"taken", link::PidReport{1, 2, 0.25f, 0.5f}, "横滚PID 已写入并核对", false, false, 0.25f, 1},
+      {"another I", link::PidReport{1, 2, 0.2f, 0.5f},
+       "横滚PID 写入后核对不符: 飞控未接受 Ik（写入 0.25，飞控为 0.2）", false, true, 0.2f, 1},
+      {"silent", std::nullopt, "横滚PID 已写入，读回无应答，未核对", true, true, 0.1f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeWindow();
+    OpenAndLoad();
+    log_.clear();
+    w().Decode_PID({1, 1, 0.1f, 0.5f});
+    TypeInto("Text1", "2");
+    TypeInto("Text2", "0.25");
+    C<QPushButton>("Command2")->click();
+    EXPECT_EQ(port_.written, (std::vector<Bytes>{WriteCommand(1, 2, 0.25f, 0.5f), ReadCommand(1)}));
+    if (c.answer)
+      w().Decode_PID(*c.answer);
+    else
+      test_support::Tick(w(), "Timer2");
+    EXPECT_EQ(log_, QStringList{c.line});
+    EXPECT_EQ(book().Marked(1, 0), c.p_marked);
+    EXPECT_EQ(book().Marked(1, 1), c.i_marked);
+    EXPECT_EQ(book().board(1, 1), c.board_i);
+    EXPECT_EQ(C<QLineEdit>("Text2")->text(), "0.25");  // the box keeps what the user wanted
+    EXPECT_EQ(C<QTableWidget>("Grid1")->rowCount(), c.log_rows);
+    EXPECT_EQ(C<widgets::WavePlot>("iPlotX1")->layers().mark_count(), c.log_rows);
+    if (c.log_rows == 0) continue;
+    // The write's row: the gains before and after.
+    EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 2)->text(), "写入");
+    EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 3)->text(), "1→2");
+  }
+}
+
+TEST_F(FlyPidTest, WriteAllWritesOnlyTheLoopsThatDifferFromTheBoard) {
   OpenAndLoad();
   for (int loop = 1; loop <= 3; ++loop)
     w().Decode_PID({loop, 1.5f, 0.0004f, 0.25f});
-  w().Text5->clear();
-  QTest::keyClicks(w().Text5, "0.02");  // pitch I
-  w().Command14->click();
-  const auto pitch = link::WritePidCommand(2, 1.5f, 0.02f, 0.25f);
-  EXPECT_EQ(port_.written, std::vector<Bytes>{Bytes(pitch.begin(), pitch.end())});
-  EXPECT_EQ(log_, QStringList{"全部写入: 俯仰PID 已写入; 横滚PID、航向PID 未改动，未写入; "
-                              "高度PID、角度平衡PID 未读取过，未写入"});
+  C<QLineEdit>("Text5")->clear();
+  QTest::keyClicks(C<QLineEdit>("Text5"), "0.02");  // pitch I
+  C<QPushButton>("Command14")->click();
+  EXPECT_EQ(port_.written,
+            (std::vector<Bytes>{WriteCommand(2, 1.5f, 0.02f, 0.25f), ReadCommand(2)}));
+  w().Decode_PID({2, 1.5f, 0.02f, 0.25f});
+  EXPECT_EQ(log_, QStringList{"全部写入: 横滚PID、航向PID 未改动，未写入; "
+                              "高度PID、角度平衡PID 未读取过，未写入; 俯仰PID 已写入并核对"});
+  // Written and verified, nothing is marked; the same set loaded again marks nothing either.
+  for (int gain = 0; gain < 3; ++gain)
+    EXPECT_FALSE(book().Marked(2, gain)) << gain;
 }
 
 // Read leniently, "o.5", an empty box or "1.5abc" would go to the flying controller as a gain
@@ -97,35 +154,84 @@ TEST_F(FlyPidTest, ABoxThatHoldsNoUsableGainIsNeverSent) {
       {"1e999", "横滚PID 参数超出范围,未发送"},
   };
   OpenAndLoad();
-  const auto pitch = link::WritePidCommand(2, 2.0f, 0.02f, 0.3f);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     w().Decode_PID({1, 1.5f, 0.02f, 0.3f});
     w().Decode_PID({2, 1.5f, 0.02f, 0.3f});
-    w().Text1->clear();
-    QTest::keyClicks(w().Text1, c.text);
+    TypeInto("Text1", c.text);
     port_.written.clear();
     log_.clear();
-    w().Command2->click();
+    C<QPushButton>("Command2")->click();
     EXPECT_TRUE(port_.written.empty());
     EXPECT_EQ(log_, QStringList{c.refusal});
 
-    w().Text6->setText("2");  // pitch P: written by "全部写入" beside the refused roll
+    TypeInto("Text6", "2");  // pitch P: written by "全部写入" beside the refused roll
     log_.clear();
-    w().Command14->click();
-    EXPECT_EQ(port_.written, std::vector<Bytes>{Bytes(pitch.begin(), pitch.end())});
+    C<QPushButton>("Command14")->click();
+    EXPECT_EQ(port_.written, (std::vector<Bytes>{WriteCommand(2, 2, 0.02f, 0.3f), ReadCommand(2)}));
+    w().Decode_PID({2, 2, 0.02f, 0.3f});
     EXPECT_EQ(log_, (QStringList{c.refusal,
-                                 "全部写入: 俯仰PID 已写入; 横滚PID 未发送; "
-                                 "航向PID、高度PID、角度平衡PID 未读取过，未写入"}));
+                                 "全部写入: 航向PID、高度PID、角度平衡PID 未读取过，未写入; "
+                                 "横滚PID 未发送; 俯仰PID 已写入并核对"}));
 
-    w().Command15->click();
-    EXPECT_EQ(log_.last(), QStringLiteral("保存参数失败: 横滚PID 的 Pk “%1” 不是可保存的数")
-                               .arg(QString::fromUtf8(c.text)));
+    C<QPushButton>("Command15")->click();
+    EXPECT_EQ(log_.last(), "保存参数失败: 横滚PID 的 Pk 不是可保存的数，未保存");
     EXPECT_TRUE(files_.asked.empty());
   }
 }
 
-TEST_F(FlyPidTest, GainSetRoundTripIsExactSendsNothingOnLoadAndColoursWhatDiffers) {
+// Nothing the user typed or loaded is lost or saved as the board's without a question, and a
+// set loaded before the board was read can be written.
+TEST_F(FlyPidTest, TypedAndLoadedGainsAreNeverLostSilently) {
+  test_support::ScratchDir dir("console_gains_");
+  const QString file = QString::fromStdU16String((dir.path() / "gains.ini").u16string());
+  OpenAndLoad();
+  // Saving before any read asks ("否" the default: nothing saved, no dialog).
+  C<QPushButton>("Command15")->click();
+  ASSERT_EQ(confirm_.asked.size(), 1);
+  EXPECT_TRUE(confirm_.asked[0].startsWith("横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 尚未"));
+  EXPECT_TRUE(files_.asked.empty());
+  confirm_.answers = {true};
+  files_.answers = {file};
+  C<QPushButton>("Command15")->click();
+  EXPECT_TRUE(log_.last().startsWith("已保存参数: ")) << log_.last().toStdString();
+
+  // A set loaded before any read stays in the boxes; its write reads the board first.
+  tuning::GainSet set;
+  set.loops[0] = {2.5f, 0.125f, 0.0625f};
+  std::ofstream(dir.path() / "gains.ini", std::ios::binary) << tuning::GainSetText(set);
+  files_.answers = {file};
+  C<QPushButton>("Command16")->click();
+  EXPECT_EQ(C<QLineEdit>("Text1")->text(), "2.5");
+  EXPECT_TRUE(C<QPushButton>("Command2")->isEnabled());
+  port_.written.clear();
+  C<QPushButton>("Command2")->click();
+  EXPECT_EQ(port_.written, std::vector<Bytes>{ReadCommand(1)});
+  w().Decode_PID({1, 1, 1, 1});  // the board's gains before the write
+  EXPECT_EQ(C<QLineEdit>("Text1")->text(), "2.5");
+  EXPECT_EQ(
+      port_.written,
+      (std::vector<Bytes>{ReadCommand(1), WriteCommand(1, 2.5f, 0.125f, 0.0625f), ReadCommand(1)}));
+  w().Decode_PID({1, 2.5f, 0.125f, 0.0625f});
+  EXPECT_EQ(log_.last(), "横滚PID 已写入并核对");
+  EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 3)->text(), "1→2.5");
+
+  // "全部读取" over typed boxes asks; "否" reads and keeps them, "是" replaces them.
+  for (const bool replace : {false, true}) {
+    TypeInto("Text6", "7");
+    confirm_.asked.clear();
+    confirm_.answers = {replace};
+    C<QPushButton>("Command13")->click();
+    for (int loop = 1; loop <= 5; ++loop)
+      w().Decode_PID({loop, 3, 3, 3});
+    EXPECT_EQ(confirm_.asked.size(), 1);
+    EXPECT_EQ(C<QLineEdit>("Text6")->text(), replace ? "3.000" : "7") << replace;
+    EXPECT_EQ(book().Marked(2, 0), !replace);
+    EXPECT_EQ(book().board(2, 0), 3.0f);
+  }
+}
+
+TEST_F(FlyPidTest, GainSetRoundTripIsExactSendsNothingOnLoadAndMarksWhatDiffers) {
   test_support::ScratchDir dir("console_gains_");
   const QString file = QString::fromStdU16String((dir.path() / "gains.ini").u16string());
   OpenAndLoad();
@@ -136,9 +242,9 @@ TEST_F(FlyPidTest, GainSetRoundTripIsExactSendsNothingOnLoadAndColoursWhatDiffer
                                                  {5, 4, 5, 6}}};
   for (const link::PidReport& r : saved)
     w().Decode_PID(r);
-  w().ask_note = [](const QString&, const QString&) { return std::optional<QString>("试飞"); };
-  files_.answers = {file, file};
-  w().Command15->click();
+  note_ = "试飞";
+  files_.answers = {file, file, file};
+  C<QPushButton>("Command15")->click();
   EXPECT_EQ(log_.last(), "已保存参数: " + QDir::toNativeSeparators(file));
   const auto stored = tuning::ReadGainSet(dir.path() / "gains.ini", nullptr);
   ASSERT_TRUE(stored);
@@ -147,19 +253,29 @@ TEST_F(FlyPidTest, GainSetRoundTripIsExactSendsNothingOnLoadAndColoursWhatDiffer
   // The board now holds other gains for roll; the file is loaded over them.
   w().Decode_PID({1, 9, 0.0004f, 1e-7f});
   port_.written.clear();
-  w().Command16->click();
+  C<QPushButton>("Command16")->click();
   EXPECT_TRUE(port_.written.empty());
-  EXPECT_TRUE(w().gain_marked(1, 0));
-  EXPECT_FALSE(w().gain_marked(1, 1));
-  EXPECT_NE(w().Text1->palette().color(QPalette::Base), w().Text2->palette().color(QPalette::Base));
-  // Only roll differs from what was read: it is written with the file's exact gains.
-  w().Command14->click();
-  const auto roll = link::WritePidCommand(1, 2.5f, 0.0004f, 1e-7f);
-  EXPECT_EQ(port_.written, std::vector<Bytes>{Bytes(roll.begin(), roll.end())});
-  // Typed back to the board's value, the box is no longer coloured.
-  w().Text1->clear();
-  QTest::keyClicks(w().Text1, "9");
-  EXPECT_FALSE(w().gain_marked(1, 0));
+  EXPECT_TRUE(book().Marked(1, 0));
+  EXPECT_FALSE(book().Marked(1, 1));
+  EXPECT_NE(C<QLineEdit>("Text1")->palette().color(QPalette::Base),
+            C<QLineEdit>("Text2")->palette().color(QPalette::Base));
+  EXPECT_FALSE(C<QLineEdit>("Text1")->toolTip().isEmpty());  // says what the mark means
+  // Only roll differs from the board: it is written with the file's exact gains.
+  C<QPushButton>("Command14")->click();
+  EXPECT_EQ(port_.written,
+            (std::vector<Bytes>{WriteCommand(1, 2.5f, 0.0004f, 1e-7f), ReadCommand(1)}));
+  w().Decode_PID({1, 2.5f, 0.0004f, 1e-7f});
+  // Loading the set just written marks nothing.
+  C<QPushButton>("Command16")->click();
+  for (int loop = 1; loop <= 5; ++loop) {
+    for (int gain = 0; gain < 3; ++gain)
+      EXPECT_FALSE(book().Marked(loop, gain)) << loop << gain;
+  }
+  // Typed away from the board's value and back, the box is marked and then not.
+  TypeInto("Text1", "9");
+  EXPECT_TRUE(book().Marked(1, 0));
+  TypeInto("Text1", "2.5");
+  EXPECT_FALSE(book().Marked(1, 0));
 }
 
 TEST_F(FlyPidTest, RefusedGainSetsAreLoggedWithTheirReason) {
@@ -169,20 +285,20 @@ TEST_F(FlyPidTest, RefusedGainSetsAreLoggedWithTheirReason) {
   std::string reason;
   ASSERT_FALSE(tuning::ReadGainSet(bad, &reason));
   OpenAndLoad();
-  w().LoadGainSet(QString::fromStdU16String(bad.u16string()));
+  files_.answers = {QString::fromStdU16String(bad.u16string())};
+  C<QPushButton>("Command16")->click();
   EXPECT_EQ(log_.last(), "载入参数失败: " +
                              QDir::toNativeSeparators(QString::fromStdU16String(bad.u16string())) +
                              " 原因: " + QString::fromStdString(reason));
-  EXPECT_EQ(w().Text1->text(), "0");
+  EXPECT_EQ(C<QLineEdit>("Text1")->text(), "0");
 
-  w().Text14->setText("abc");  // angle balance I
-  w().Command15->click();
-  EXPECT_EQ(log_.last(), "保存参数失败: 角度平衡PID 的 Ik “abc” 不是可保存的数");
+  TypeInto("Text14", "abc");  // angle balance I
+  files_.asked.clear();
+  C<QPushButton>("Command15")->click();
+  EXPECT_EQ(log_.last(), "保存参数失败: 角度平衡PID 的 Ik 不是可保存的数，未保存");
   EXPECT_TRUE(files_.asked.empty());  // refused before any dialog
 }
 
-// A note with a NUL or a line break is refused when saved and never reaches the log from a
-// file: a NUL there cuts what is copied from the log.
 // The console goes by the gain sets' one rule of notes (its cases: tests/tuning): a NUL is
 // refused on save and dropped from a file written by hand.
 TEST_F(FlyPidTest, NotesWithControlCharactersAreRefusedOnSaveAndDroppedOnLoad) {
@@ -192,21 +308,23 @@ TEST_F(FlyPidTest, NotesWithControlCharactersAreRefusedOnSaveAndDroppedOnLoad) {
   OpenAndLoad();
   for (int loop = 1; loop <= 5; ++loop)
     w().Decode_PID({loop, 1, 1, 1});
-  w().ask_note = [&](const QString&, const QString&) { return std::optional<QString>(note); };
-  files_.answers = {file};
-  w().Command15->click();
+  note_ = note;
+  files_.answers = {file, file};
+  C<QPushButton>("Command15")->click();
   EXPECT_EQ(log_.last(), "保存参数失败: 备注中有控制字符（换行等，只可有制表符），未保存");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "gains.ini"));
 
   tuning::GainSet set;
   set.note = note.toStdString();
   std::ofstream(dir.path() / "gains.ini", std::ios::binary) << tuning::GainSetText(set);
-  w().LoadGainSet(file);
+  C<QPushButton>("Command16")->click();
   EXPECT_TRUE(log_.last().endsWith(" 备注: 试飞风大")) << log_.last().toStdString();
 }
 
-TEST_F(FlyPidTest, StepInTheTrackingSamplesShowsItsFiguresAndAMark) {
-  OpenAndLoad();  // loaded, hidden: the figures wait for the window to be shown
+TEST_F(FlyPidTest, StepsShowTheirFiguresGoIntoTheTuningLogAndAreExported) {
+  test_support::ScratchDir dir("console_tuning_");
+  OpenAndLoad();
+  w().Decode_PID({1, 1.5f, 0.25f, 0.125f});  // the roll gains in force
   // A first-order response (time constant 0.1 s) to a step from 0 to 10, then back.
   for (int k = 0; k < 200; ++k) {
     now_ += 0.02;
@@ -215,27 +333,45 @@ TEST_F(FlyPidTest, StepInTheTrackingSamplesShowsItsFiguresAndAMark) {
     const float current = t >= 0 ? static_cast<float>(10 * (1 - std::exp(-t / 0.1))) : 0.0f;
     w().Decode_Track({target, current, 0});
   }
-  EXPECT_EQ(w().iPlotX1->layers().mark_count(), 1);
-  EXPECT_EQ(w().Label65->text(), "上升时间: --");
-  w().show();
-  EXPECT_EQ(w().Label65->text(), "上升时间: 0.220 s");  // ln 9 x 0.1 s at 50 samples a second
-  EXPECT_EQ(w().Label67->text().left(6), "调节时间: ");
-  EXPECT_NE(w().Label67->text(), "调节时间: 未稳定");
-  EXPECT_EQ(w().Grid1->rowCount(), 1);
+  EXPECT_EQ(C<widgets::WavePlot>("iPlotX1")->layers().mark_count(), 1);
+  EXPECT_EQ(C<QLabel>("Label65")->text(),
+            "上升时间: 0.220 s");  // ln 9 x 0.1 s at 50 samples a second
+  EXPECT_EQ(C<QLabel>("Label67")->text().left(6), "调节时间: ");
+  EXPECT_NE(C<QLabel>("Label67")->text(), "调节时间: 未稳定");
+  QTableWidget* log = C<QTableWidget>("Grid1");
+  ASSERT_EQ(log->rowCount(), 1);
+  EXPECT_EQ(log->item(0, 2)->text(), "阶跃 0→10");
+  EXPECT_EQ(log->item(0, 3)->text(), "1.5");
   // Another loop is another signal: the analysis starts afresh, once the old loop's samples
-  // still on the line have passed.
-  w().Combo1->setCurrentIndex(2);
-  w().Combo1_Click();
-  EXPECT_EQ(w().Grid1->rowCount(), 0);
-  EXPECT_EQ(w().Label65->text(), "上升时间: --");
+  // still on the line have passed; the log keeps what it has.
+  C<QComboBox>("Combo1")->setCurrentIndex(2);
+  emit C<QComboBox>("Combo1")->activated(2);
+  EXPECT_EQ(C<QLabel>("Label65")->text(), "上升时间: --");
   for (int k = 0; k < 200; ++k) {
     now_ += 0.02;
     const float level = k == 0 ? 0.0f : k >= 100 && k < 150 ? 110.0f : 90.0f;
     w().Decode_Track({level, level, 0});
   }
-  EXPECT_EQ(w().iPlotX1->layers().mark_count(), 2);
-  ASSERT_EQ(w().Grid1->rowCount(), 1);
-  EXPECT_EQ(w().Grid1->item(0, 0)->text(), "90→110");
+  EXPECT_EQ(C<widgets::WavePlot>("iPlotX1")->layers().mark_count(), 2);
+  ASSERT_EQ(log->rowCount(), 2);
+  EXPECT_EQ(log->item(0, 1)->text(), "航向PID");
+  EXPECT_EQ(log->item(0, 2)->text(), "阶跃 90→110");
+  EXPECT_EQ(log->item(0, 3)->text(), "—");  // yaw was never read
+
+  const auto csv = dir.path() / "tuning.csv";
+  files_.answers = {QString::fromStdU16String(csv.u16string())};
+  C<QPushButton>("Command17")->click();
+  EXPECT_TRUE(log_.last().startsWith("已导出调参记录: ")) << log_.last().toStdString();
+  std::ifstream in(csv, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(",1,阶跃,,,,1.5,0.25,0.125,0,10,0.2197"), std::string::npos) << text;
+  EXPECT_NE(text.find(",3,阶跃,,,,,,,90,110,"), std::string::npos) << text;
+}
+
+TEST_F(FlyPidTest, TheConsoleSaysWhenACommandWasNotSent) {
+  w().show();
+  C<QPushButton>("Command13")->click();  // the port is closed
+  EXPECT_EQ(C<QLabel>("note")->text(), "串口未打开，命令未发送");
 }
 
 }  // namespace
