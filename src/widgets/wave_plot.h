@@ -27,6 +27,15 @@
 //  - The value axis fits the visible channels' points inside the visible time window, with a
 //    small margin, until the user moves or zooms the value axis (drag, Ctrl + wheel);
 //    FollowNewest() resumes the fit as well. Before any point is in view it shows 1..361.
+//  - A channel made with right_axis is measured on a second value axis at the plot's right
+//    (a control output of ±200 beside angles of a few degrees), fitted to the visible
+//    right-axis channels by the same rules while the left one fits the others, neither
+//    changing the other's range. The right axis is drawn only while a right-axis channel is
+//    visible (hidden, the left scale takes the whole width again), its ticks and labels in its
+//    channels' colour when they share one. A drag or Ctrl + wheel moves both value axes and
+//    stops both fits; FollowNewest() resumes both. The value cursor gives each channel's own
+//    value; pictures (PNG, PDF, print, SVG) show the right axis as the screen does. A plot
+//    without right-axis channels has no right axis at all.
 //  - Hidden channels keep collecting points; they are left out of the fit and reappear with
 //    everything appended meanwhile.
 //  - Each channel keeps at least the newest retention_s seconds; older points are dropped in
@@ -73,6 +82,7 @@ class WaveLegend;
 struct WavePlotChannel {
   QString title;  // text in the key beside the curves
   QColor color;
+  bool right_axis = false;  // measured on the value axis at the plot's right
 };
 
 struct WavePlotOptions {
@@ -157,7 +167,9 @@ class WavePlot : public QWidget {
   // Brings the view up to date before a redraw: the time window while following, the value
   // fit while fitting; nothing moves while paused.
   void UpdateView();
-  void FitValueAxis();
+  void FitValueAxes();
+  // Shows the right axis while one of its channels is visible, in their colour.
+  void ShowRightAxis();
   void ShowPauseState();
 
   std::function<double()> clock_;
@@ -166,6 +178,7 @@ class WavePlot : public QWidget {
   WaveCanvas* canvas_;
   WaveLegend* legend_;
   std::vector<QCPGraph*> graphs_;
+  bool has_right_axis_ = false;  // some channel is measured on the right axis
   WaveLayers* layers_;
   WavePlotTools* tools_;
 };
