@@ -139,9 +139,9 @@ void WavePlot::AppendAt(int channel, double value, double time) {
   canvas_->MarkDirty(!view_.paused());
 }
 
-void WavePlot::AddMark(double time) {
+void WavePlot::AddMark(double time, MarkKind kind, const QString& label) {
   if (!std::isfinite(time)) return;
-  layers_->AddMark(time);
+  layers_->AddMark(time, kind, label);
   if (layers_->first_mark() < time - retention_s_ * kRetentionSlack)
     layers_->DropMarksBefore(time - retention_s_);
   canvas_->MarkDirty(!view_.paused());

@@ -54,8 +54,10 @@
 //    between runs (RememberPlotView); setting them from here emits no signal,
 //    viewOptionsChanged says the user changed them.
 //  - Marks: AddMark(time) draws a thin dashed vertical line across the curves at a time of the
-//    plot's clock (newest_time() is the stamp of the last point), kept as long as the points.
-//    Adding one only marks the plot dirty, like an append. The pictures drawn from the
+//    plot's clock (newest_time() is the stamp of the last point), kept as long as the points;
+//    AddMark(time, MarkKind::kChange, label) a solid line of another colour with `label` at
+//    its top (a change the user made, such as gains written). Marks may be added in any
+//    order. Adding one only marks the plot dirty, like an append. The pictures drawn from the
 //    screen (PNG, PDF, print) show them; the SVG picture and the CSV export do not.
 
 #include <QColor>
@@ -124,10 +126,10 @@ class WavePlot : public QWidget {
 
   // The time stamp of the newest point (or break); before any, the clock's time at creation.
   double newest_time() const { return view_.newest_time(); }
-  // A dashed vertical line at `time` (a stamp of this plot's clock); a time that is not finite
-  // is ignored; marks are added in time order. Marks older than the retention are dropped with
-  // the points.
-  void AddMark(double time);
+  // A vertical line at `time` (a stamp of this plot's clock), drawn as `kind` says with `label`
+  // at the top of a kChange mark; a time that is not finite is ignored. Marks older than the
+  // retention are dropped with the points.
+  void AddMark(double time, MarkKind kind = MarkKind::kStep, const QString& label = QString());
 
   // Pauses or resumes the view ("暂停" / "继续").
   void SetPaused(bool paused);
