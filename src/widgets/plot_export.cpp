@@ -158,6 +158,11 @@ std::string SvgText(const SvgPicture& p) {
     return p.bottom - (v - p.value_lower) / value_span * (p.bottom - p.top);
   };
   const bool ranges_ok = time_span > 0 && value_span > 0;
+  const double right_span = p.right_upper - p.right_lower;
+  const bool right_ok = ranges_ok && p.right_shown && right_span > 0;
+  const auto y_right_of = [&](double v) {
+    return p.bottom - (v - p.right_lower) / right_span * (p.bottom - p.top);
+  };
 
   // Grid lines and tick labels.
   out += "<g stroke=\"" + Colour(p.grid) + "\" stroke-width=\"1\" stroke-dasharray=\"1,2\">\n";
@@ -196,11 +201,24 @@ std::string SvgText(const SvgPicture& p) {
     out += "/>\n";
   }
   out += "</g>\n";
+  if (right_ok) {
+    out += "<line";
+    attribute("x1", p.right);
+    attribute("y1", p.top);
+    attribute("x2", p.right);
+    attribute("y2", p.bottom);
+    out += " stroke=\"" + Colour(p.right_color) + "\" stroke-width=\"1\"/>\n";
+  }
   const double font = p.font_px;
   for (const Tick& tick : p.value_ticks) {
     if (!ranges_ok || tick.label.empty() || tick.at < p.value_lower || tick.at > p.value_upper)
       continue;
     text(p.left - 5, y_of(tick.at) + font * 0.35, "end", p.foreground, tick.label);
+  }
+  for (const Tick& tick : p.right_ticks) {
+    if (!right_ok || tick.label.empty() || tick.at < p.right_lower || tick.at > p.right_upper)
+      continue;
+    text(p.right + 5, y_right_of(tick.at) + font * 0.35, "start", p.right_color, tick.label);
   }
   for (const Tick& tick : p.time_ticks) {
     if (!ranges_ok || tick.label.empty() || tick.at < p.time_lower || tick.at > p.time_upper)
@@ -214,7 +232,8 @@ std::string SvgText(const SvgPicture& p) {
   // The curves: one polyline per unbroken run.
   out += "<g clip-path=\"url(#plot-area)\" fill=\"none\" stroke-width=\"1\">\n";
   for (const SvgCurve& curve : p.curves) {
-    if (!curve.shown || !ranges_ok) continue;
+    if (!curve.shown || !(curve.right_axis ? right_ok : ranges_ok)) continue;
+    const auto y_in_scale = [&](double v) { return curve.right_axis ? y_right_of(v) : y_of(v); };
     const std::vector<double>& keys = curve.points.keys;
     const std::vector<double>& values = curve.points.values;
     const std::size_t size = std::min(keys.size(), values.size());
@@ -243,7 +262,7 @@ std::string SvgText(const SvgPicture& p) {
       }
       number(x_of(keys[i]));
       out += ',';
-      number(y_of(values[i]));
+      number(y_in_scale(values[i]));
     }
     if (open) out += "\"/>\n";
   }

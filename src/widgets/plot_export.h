@@ -37,7 +37,8 @@ struct Tick {
 struct SvgCurve {
   Series points;
   Rgb color;
-  bool shown = true;  // hidden curves are listed greyed in the key and not drawn
+  bool shown = true;        // hidden curves are listed greyed in the key and not drawn
+  bool right_axis = false;  // measured on the value axis at the right
 };
 
 // The picture as the plot shows it: a plot area with both axes' ranges, grid lines at the
@@ -51,6 +52,12 @@ struct SvgPicture {
   double time_lower = 0, time_upper = 1, value_lower = 0, value_upper = 1;
   std::vector<Tick> time_ticks;
   std::vector<Tick> value_ticks;
+  // The value axis at the right of the plot area, for the curves on it: drawn when shown,
+  // with its own window and ticks, its line and labels in `right_color`.
+  bool right_shown = false;
+  double right_lower = 0, right_upper = 1;
+  std::vector<Tick> right_ticks;
+  Rgb right_color;
   std::string time_label;  // under the time axis; empty: none
   std::string title;       // above the plot area; empty: none
   int key_left = 0;        // where the key's column starts

@@ -2,6 +2,7 @@
 
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 #include "widgets/wave_style.h"
 
@@ -96,10 +97,13 @@ WaveCanvas::WaveCanvas(const QString& title, QWidget* parent) : QCustomPlot(pare
   connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] {
     if (!setting_windows_) emit timeMovedByUser();
   });
-  connect(yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
-          [this](const QCPRange& range) {
-            if (!setting_windows_) emit valuesMovedByUser({range.lower, range.upper});
-          });
+  for (const auto& [axis, which] :
+       {std::pair{yAxis, ValueAxis::kLeft}, std::pair{yAxis2, ValueAxis::kRight}}) {
+    connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this, which](const QCPRange& range) {
+              if (!setting_windows_) emit valuesMovedByUser({range.lower, range.upper}, which);
+            });
+  }
   // The signal comes before the axis rect handles the wheel.
   connect(this, &QCustomPlot::mouseWheel, this, [rect](QWheelEvent* event) {
     rect->setRangeZoom(event->modifiers() & Qt::ControlModifier ? Qt::Vertical : Qt::Horizontal);
@@ -148,11 +152,33 @@ void WaveCanvas::SetBuffered(bool buffered) {
       mPaintBuffers.removeLast();
 }
 
-void WaveCanvas::SetWindows(const AxisWindow& time, const AxisWindow* value) {
+void WaveCanvas::SetWindows(const AxisWindow& time, const AxisWindow* value,
+                            const AxisWindow* right_value) {
   setting_windows_ = true;
   xAxis->setRange(time.lower, time.upper);
   if (value) yAxis->setRange(value->lower, value->upper);
+  if (right_value) yAxis2->setRange(right_value->lower, right_value->upper);
   setting_windows_ = false;
+}
+
+void WaveCanvas::SetRightAxis(bool shown, const QColor& colour) {
+  if (shown) {
+    StyleAxis(yAxis2);
+    // Coloured as its curve, the axis says which curve it measures; the grid stays the left
+    // axis' alone, two sets of horizontal lines would not say which is which.
+    yAxis2->setBasePen(QPen(colour));
+    yAxis2->setTickPen(QPen(colour));
+    yAxis2->setSubTickPen(QPen(colour));
+    yAxis2->setTickLabelColor(colour);
+    yAxis2->grid()->setVisible(false);
+    yAxis2->setTickLabels(true);
+  }
+  yAxis2->setVisible(shown);
+  QCPAxisRect* rect = axisRect();
+  const QList<QCPAxis*> values = shown ? QList<QCPAxis*>{yAxis, yAxis2} : QList<QCPAxis*>{yAxis};
+  rect->setRangeDragAxes({xAxis}, values);
+  rect->setRangeZoomAxes({xAxis}, values);
+  MarkDirty();
 }
 
 void WaveCanvas::PanTime(double seconds) {

@@ -16,6 +16,10 @@
 //  - SetWindows() puts the axes' windows in place for the plot; only changes made otherwise (a
 //    drag, the wheel, PanTime, ZoomTime) are reported, as timeMovedByUser and
 //    valuesMovedByUser. The wheel zooms the time axis, with Ctrl held the value axis.
+//  - A second value axis at the right (yAxis2, for curves of another scale) is drawn only
+//    while SetRightAxis(true) says so; then a vertical drag and Ctrl + wheel move both value
+//    axes together, each in its own scale, so the curves keep their places against each
+//    other. Hidden, it takes no room and no drag moves it.
 
 #include <qcustomplot.h>
 
@@ -45,8 +49,12 @@ class WaveCanvas : public QCustomPlot {
   // have it; a paint lays out by itself.
   void LayOut() { updateLayout(); }
 
-  // The time window, and the value window when given; not reported as the user's.
-  void SetWindows(const AxisWindow& time, const AxisWindow* value);
+  // The time window, and the value windows when given; not reported as the user's.
+  void SetWindows(const AxisWindow& time, const AxisWindow* value,
+                  const AxisWindow* right_value = nullptr);
+  // Shows or hides the value axis at the right, its line, ticks and labels in `colour`.
+  void SetRightAxis(bool shown, const QColor& colour);
+  bool right_axis_shown() const { return yAxis2->visible(); }
   // Moves the time window by the given seconds (positive: towards newer points), as a user's
   // drag would. A value that is not finite is ignored.
   void PanTime(double seconds);
@@ -54,7 +62,9 @@ class WaveCanvas : public QCustomPlot {
   // A factor that is not a positive finite number is ignored.
   void ZoomTime(double factor);
   QCPRange time_range() const { return xAxis->range(); }
-  QCPRange value_range() const { return yAxis->range(); }
+  QCPRange value_range(ValueAxis axis = ValueAxis::kLeft) const {
+    return (axis == ValueAxis::kRight ? yAxis2 : yAxis)->range();
+  }
 
  public slots:
   void RedrawNow();
@@ -62,7 +72,7 @@ class WaveCanvas : public QCustomPlot {
  signals:
   void aboutToRedraw();
   void timeMovedByUser();
-  void valuesMovedByUser(const AxisWindow& window);
+  void valuesMovedByUser(const AxisWindow& window, ValueAxis axis);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

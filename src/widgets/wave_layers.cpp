@@ -136,25 +136,62 @@ class WaveCursor : public QCPLayerable {
 // The marks, on the main layer over the curves.
 class WaveMarks : public QCPLayerable {
  public:
+  struct Mark {
+    double time;
+    MarkKind kind;
+    QString label;
+  };
+
   explicit WaveMarks(QCustomPlot* plot) : QCPLayerable(plot, QStringLiteral("main")) {}
 
-  std::deque<double> times;
+  std::deque<Mark> marks;  // in time order
 
  protected:
   void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
     painter->setAntialiasing(false);
   }
   void draw(QCPPainter* painter) override {
-    if (times.empty()) return;
+    if (marks.empty()) return;
     const QCPRange window = mParentPlot->xAxis->range();
     const QRect area = mParentPlot->axisRect()->rect();
-    painter->setPen(QPen(kMarkLine, 0, Qt::DashLine));
-    for (const double t : times) {
-      if (t < window.lower || t > window.upper) continue;
-      const double x = std::round(mParentPlot->xAxis->coordToPixel(t));
+    const QPen step(kMarkLine, 0, Qt::DashLine);
+    const QPen change(kChangeMark, 0, Qt::SolidLine);
+    for (const Mark& mark : marks) {
+      if (mark.time < window.lower || mark.time > window.upper) continue;
+      const double x = std::round(mParentPlot->xAxis->coordToPixel(mark.time));
+      painter->setPen(mark.kind == MarkKind::kChange ? change : step);
       painter->drawLine(QLineF(x, area.top(), x, area.bottom()));
+      if (mark.kind == MarkKind::kChange && !mark.label.isEmpty())
+        DrawLabel(painter, area, static_cast<int>(x), mark.label);
     }
   }
+
+ private:
+  // A small label on a dark box at the line's top: right of it while it fits, else left.
+  void DrawLabel(QCPPainter* painter, const QRect& area, int x, const QString& label) {
+    const QFont font = LabelFont(mParentPlot->font());
+    const QFontMetrics metrics(font);
+    QRect box(0, area.top() + 1, metrics.horizontalAdvance(label) + 2 * kLabelPadding,
+              metrics.height());
+    box.moveLeft(x + 2 + box.width() <= area.right() ? x + 2 : x - 1 - box.width());
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(kBoxFill);
+    painter->drawRect(box);
+    painter->setFont(font);
+    painter->setPen(kChangeMark);
+    painter->drawText(box, Qt::AlignCenter, label);
+  }
+  static QFont LabelFont(QFont font) {
+    if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() * kLabelScale);
+    } else if (font.pixelSize() > 0) {
+      font.setPixelSize(std::max(8, static_cast<int>(font.pixelSize() * kLabelScale)));
+    }
+    return font;
+  }
+
+  static constexpr int kLabelPadding = 2;
+  static constexpr double kLabelScale = 0.85;  // smaller than the axis labels: a note, not a title
 };
 
 // The note of a paused view, on the overlay layer above the curves and marks.
@@ -333,21 +370,28 @@ QStringList WaveLayers::cursor_lines() const {
 
 // ---------------------------------------------------------------- marks
 
-void WaveLayers::AddMark(double time) {
-  marks_->times.push_back(time);
+void WaveLayers::AddMark(double time, MarkKind kind, const QString& label) {
+  // Marks of the two kinds come from different places (a step is reported once it is seen,
+  // after its start), so a new one may be older than the newest; kept in order, the oldest
+  // are the first the retention drops.
+  std::deque<WaveMarks::Mark>& marks = marks_->marks;
+  const auto at = std::upper_bound(marks.begin(), marks.end(), time,
+                                   [](double t, const WaveMarks::Mark& m) { return t < m.time; });
+  marks.insert(at, {time, kind, label});
 }
 
 void WaveLayers::DropMarksBefore(double time) {
-  while (!marks_->times.empty() && marks_->times.front() < time)
-    marks_->times.pop_front();
+  while (!marks_->marks.empty() && marks_->marks.front().time < time)
+    marks_->marks.pop_front();
 }
 
 int WaveLayers::mark_count() const {
-  return static_cast<int>(marks_->times.size());
+  return static_cast<int>(marks_->marks.size());
 }
 
 double WaveLayers::first_mark() const {
-  return marks_->times.empty() ? std::numeric_limits<double>::infinity() : marks_->times.front();
+  return marks_->marks.empty() ? std::numeric_limits<double>::infinity()
+                               : marks_->marks.front().time;
 }
 
 // ---------------------------------------------------------------- pause note

@@ -11,8 +11,10 @@
 //    (nothing for a channel in a gap). It lives on a buffered layer of its own, redrawn alone
 //    at most every kCursorIntervalMs and not at all while a full redraw is due (which draws it
 //    where the mouse is by then); the canvas is buffered only while the cursor is shown.
-//  - Marks: thin dashed vertical lines at times of the plot's clock, in time order, drawn over
-//    the curves; they change only with the data, so they add no buffer.
+//  - Marks: vertical lines at times of the plot's clock, drawn over the curves, of two kinds
+//    (MarkKind): thin dashed ones, and solid ones of another colour with a small label at
+//    their top, kept inside the curves' area. They may come in any order and are kept in time
+//    order. They change only with the data, so they add no buffer.
 //  - The pause note ("已暂停") sits in the top left corner of the curves, over them, in a dark
 //    box with light text, while SetPausedNote(true).
 //  - PictureScope leaves the cursor and the pause note out of pictures drawn while it lives:
@@ -39,6 +41,12 @@ class WaveCursor;
 class WaveMarks;
 class WavePausedNote;
 
+// What a mark on the plot stands for, which decides how it is drawn.
+enum class MarkKind {
+  kStep,    // a thin dashed line: something seen in the data (a step of the set point)
+  kChange,  // a solid line of its own colour, labelled: something the user did (gains written)
+};
+
 class WaveLayers : public QObject {
  public:
   // Least time between two redraws of the value cursor alone (mouse moves).
@@ -64,8 +72,8 @@ class WaveLayers : public QObject {
   // The cursor box's lines: the time, then "title: value" per visible channel with a point.
   QStringList cursor_lines() const;
 
-  // A mark at `time`; the caller keeps them in time order.
-  void AddMark(double time);
+  // A mark at `time`; `label` is drawn at the top of a kChange mark (none when empty).
+  void AddMark(double time, MarkKind kind = MarkKind::kStep, const QString& label = QString());
   void DropMarksBefore(double time);
   int mark_count() const;
   // The oldest mark's time; infinity when there is none.

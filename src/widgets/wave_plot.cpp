@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "widgets/wave_canvas.h"
@@ -23,6 +24,28 @@ double SteadySeconds() {
   using Seconds = std::chrono::duration<double>;
   return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// The fit of the visible channels on `axis` inside the time window; none when they have no
+// value there (or values beyond what an axis can show).
+std::optional<AxisWindow> FitOf(const std::vector<QCPGraph*>& graphs, const QCPAxis* axis,
+                                const QCPRange& window) {
+  bool any = false;
+  double lower = 0;
+  double upper = 0;
+  for (const QCPGraph* graph : graphs) {
+    if (!graph->visible() || graph->valueAxis() != axis) continue;
+    bool found = false;
+    const QCPRange range = graph->getValueRange(found, QCP::sdBoth, window);
+    if (!found) continue;
+    lower = any ? std::min(lower, range.lower) : range.lower;
+    upper = any ? std::max(upper, range.upper) : range.upper;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  const AxisWindow fitted = WaveView::FitAround(lower, upper);
+  if (!QCPRange::validRange(fitted.lower, fitted.upper)) return std::nullopt;
+  return fitted;
 }
 
 double TimeSpan(const WavePlotOptions& options) {
@@ -53,20 +76,25 @@ WavePlot::WavePlot(WavePlotOptions options, QWidget* parent)
   layout->addWidget(legend_);
 
   for (const WavePlotChannel& channel : options.channels) {
-    QCPGraph* graph = canvas_->addGraph();
+    QCPGraph* graph =
+        canvas_->addGraph(canvas_->xAxis, channel.right_axis ? canvas_->yAxis2 : canvas_->yAxis);
     graph->setName(channel.title);
     graph->setPen(QPen(channel.color, 1));
     graphs_.push_back(graph);
+    has_right_axis_ = has_right_axis_ || channel.right_axis;
   }
   // After the curves: the marks share their layer and are drawn over them.
   layers_ = new WaveLayers(*canvas_, view_);
   tools_ = new WavePlotTools(*this, *canvas_, *legend_, *layers_, options.title);
 
-  canvas_->SetWindows(view_.FollowWindow(), &WaveView::kInitialValues);
+  canvas_->SetWindows(view_.FollowWindow(), &WaveView::kInitialValues,
+                      has_right_axis_ ? &WaveView::kInitialValues : nullptr);
+  if (has_right_axis_) ShowRightAxis();
   connect(canvas_, &WaveCanvas::aboutToRedraw, this, &WavePlot::UpdateView);
   connect(canvas_, &WaveCanvas::timeMovedByUser, this, [this] { view_.TimeMovedByUser(); });
-  connect(canvas_, &WaveCanvas::valuesMovedByUser, this,
-          [this](const AxisWindow& window) { view_.ValuesMovedByUser(window); });
+  connect(
+      canvas_, &WaveCanvas::valuesMovedByUser, this,
+      [this](const AxisWindow& window, ValueAxis axis) { view_.ValuesMovedByUser(window, axis); });
 
   // Keys act while the plot (or its drawing surface) has the focus, which a click gives it.
   setFocusPolicy(Qt::ClickFocus);
@@ -111,9 +139,9 @@ void WavePlot::AppendAt(int channel, double value, double time) {
   canvas_->MarkDirty(!view_.paused());
 }
 
-void WavePlot::AddMark(double time) {
+void WavePlot::AddMark(double time, MarkKind kind, const QString& label) {
   if (!std::isfinite(time)) return;
-  layers_->AddMark(time);
+  layers_->AddMark(time, kind, label);
   if (layers_->first_mark() < time - retention_s_ * kRetentionSlack)
     layers_->DropMarksBefore(time - retention_s_);
   canvas_->MarkDirty(!view_.paused());
@@ -136,7 +164,21 @@ void WavePlot::SetChannelVisible(int channel, bool visible) {
   if (channel < 0 || channel >= channel_count()) return;
   graphs_[static_cast<std::size_t>(channel)]->setVisible(visible);
   legend_->SetShown(channel, visible);
+  if (has_right_axis_) ShowRightAxis();
   canvas_->MarkDirty();
+}
+
+void WavePlot::ShowRightAxis() {
+  bool shown = false;
+  QColor colour;
+  for (const QCPGraph* graph : graphs_) {
+    if (!graph->visible() || graph->valueAxis() != canvas_->yAxis2) continue;
+    const QColor own = graph->pen().color();
+    // Curves of several colours on it: the axis is neutral, it cannot say which it measures.
+    colour = !shown || own == colour ? own : wave_style::kForeground;
+    shown = true;
+  }
+  canvas_->SetRightAxis(shown, colour);
 }
 
 bool WavePlot::channel_visible(int channel) const {
@@ -188,31 +230,22 @@ void WavePlot::SetCursorEnabled(bool enabled) {
 void WavePlot::UpdateView() {
   if (view_.Settle()) {
     if (view_.following()) canvas_->SetWindows(view_.FollowWindow(), nullptr);
-    if (view_.fitting_values()) FitValueAxis();
+    if (view_.fitting_values()) FitValueAxes();
   }
   layers_->Redrawing();
 }
 
-void WavePlot::FitValueAxis() {
+void WavePlot::FitValueAxes() {
   const QCPRange window = canvas_->time_range();
-  bool any = false;
-  double lower = 0;
-  double upper = 0;
-  for (const QCPGraph* graph : graphs_) {
-    if (!graph->visible()) continue;
-    bool found = false;
-    const QCPRange range = graph->getValueRange(found, QCP::sdBoth, window);
-    if (!found) continue;
-    lower = any ? std::min(lower, range.lower) : range.lower;
-    upper = any ? std::max(upper, range.upper) : range.upper;
-    any = true;
-  }
-  if (!any) return;  // nothing in view: keep the last fit
-  const AxisWindow fitted = WaveView::FitAround(lower, upper);
-  // Values beyond what an axis can show keep the last fit.
-  if (!QCPRange::validRange(fitted.lower, fitted.upper)) return;
-  canvas_->SetWindows({window.lower, window.upper}, &fitted);
-  view_.ValuesFitted(fitted);
+  // An axis with nothing in view keeps its last fit.
+  const std::optional<AxisWindow> left = FitOf(graphs_, canvas_->yAxis, window);
+  const std::optional<AxisWindow> right =
+      has_right_axis_ ? FitOf(graphs_, canvas_->yAxis2, window) : std::nullopt;
+  if (!left && !right) return;
+  canvas_->SetWindows({window.lower, window.upper}, left ? &*left : nullptr,
+                      right ? &*right : nullptr);
+  if (left) view_.ValuesFitted(*left, ValueAxis::kLeft);
+  if (right) view_.ValuesFitted(*right, ValueAxis::kRight);
 }
 
 void RememberPlotView(WavePlot& plot, QSettings* memory, const QString& group) {

@@ -27,6 +27,15 @@
 //  - The value axis fits the visible channels' points inside the visible time window, with a
 //    small margin, until the user moves or zooms the value axis (drag, Ctrl + wheel);
 //    FollowNewest() resumes the fit as well. Before any point is in view it shows 1..361.
+//  - A channel made with right_axis is measured on a second value axis at the plot's right
+//    (a control output of ±200 beside angles of a few degrees), fitted to the visible
+//    right-axis channels by the same rules while the left one fits the others, neither
+//    changing the other's range. The right axis is drawn only while a right-axis channel is
+//    visible (hidden, the left scale takes the whole width again), its ticks and labels in its
+//    channels' colour when they share one. A drag or Ctrl + wheel moves both value axes and
+//    stops both fits; FollowNewest() resumes both. The value cursor gives each channel's own
+//    value; pictures (PNG, PDF, print, SVG) show the right axis as the screen does. A plot
+//    without right-axis channels has no right axis at all.
 //  - Hidden channels keep collecting points; they are left out of the fit and reappear with
 //    everything appended meanwhile.
 //  - Each channel keeps at least the newest retention_s seconds; older points are dropped in
@@ -45,8 +54,10 @@
 //    between runs (RememberPlotView); setting them from here emits no signal,
 //    viewOptionsChanged says the user changed them.
 //  - Marks: AddMark(time) draws a thin dashed vertical line across the curves at a time of the
-//    plot's clock (newest_time() is the stamp of the last point), kept as long as the points.
-//    Adding one only marks the plot dirty, like an append. The pictures drawn from the
+//    plot's clock (newest_time() is the stamp of the last point), kept as long as the points;
+//    AddMark(time, MarkKind::kChange, label) a solid line of another colour with `label` at
+//    its top (a change the user made, such as gains written). Marks may be added in any
+//    order. Adding one only marks the plot dirty, like an append. The pictures drawn from the
 //    screen (PNG, PDF, print) show them; the SVG picture and the CSV export do not.
 
 #include <QColor>
@@ -73,6 +84,7 @@ class WaveLegend;
 struct WavePlotChannel {
   QString title;  // text in the key beside the curves
   QColor color;
+  bool right_axis = false;  // measured on the value axis at the plot's right
 };
 
 struct WavePlotOptions {
@@ -114,10 +126,10 @@ class WavePlot : public QWidget {
 
   // The time stamp of the newest point (or break); before any, the clock's time at creation.
   double newest_time() const { return view_.newest_time(); }
-  // A dashed vertical line at `time` (a stamp of this plot's clock); a time that is not finite
-  // is ignored; marks are added in time order. Marks older than the retention are dropped with
-  // the points.
-  void AddMark(double time);
+  // A vertical line at `time` (a stamp of this plot's clock), drawn as `kind` says with `label`
+  // at the top of a kChange mark; a time that is not finite is ignored. Marks older than the
+  // retention are dropped with the points.
+  void AddMark(double time, MarkKind kind = MarkKind::kStep, const QString& label = QString());
 
   // Pauses or resumes the view ("暂停" / "继续").
   void SetPaused(bool paused);
@@ -157,7 +169,9 @@ class WavePlot : public QWidget {
   // Brings the view up to date before a redraw: the time window while following, the value
   // fit while fitting; nothing moves while paused.
   void UpdateView();
-  void FitValueAxis();
+  void FitValueAxes();
+  // Shows the right axis while one of its channels is visible, in their colour.
+  void ShowRightAxis();
   void ShowPauseState();
 
   std::function<double()> clock_;
@@ -166,6 +180,7 @@ class WavePlot : public QWidget {
   WaveCanvas* canvas_;
   WaveLegend* legend_;
   std::vector<QCPGraph*> graphs_;
+  bool has_right_axis_ = false;  // some channel is measured on the right axis
   WaveLayers* layers_;
   WavePlotTools* tools_;
 };

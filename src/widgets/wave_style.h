@@ -17,6 +17,7 @@ inline const QColor kKeyHiddenText(140, 140, 140);
 inline const QColor kCursorLine(235, 235, 235);
 inline const QColor kBoxFill(40, 40, 40, 220);  // behind the cursor's values and the pause note
 inline const QColor kMarkLine(200, 200, 255);
+inline const QColor kChangeMark(60, 220, 255);  // apart from the marks above and the curves
 inline const QColor kPausedText(255, 210, 90);
 
 inline const QString kTimeAxisLabel = QStringLiteral("时间 (s)");

@@ -273,13 +273,23 @@ std::string WavePlotTools::SvgInView() const {
   picture.time_upper = time.upper;
   picture.value_lower = value.lower;
   picture.value_upper = value.upper;
+  picture.right_shown = canvas_.right_axis_shown();
+  if (picture.right_shown) {
+    const QCPRange right = canvas_.value_range(ValueAxis::kRight);
+    picture.right_lower = right.lower;
+    picture.right_upper = right.upper;
+    picture.right_color = ToRgb(canvas_.yAxis2->tickLabelColor());
+  }
   const bool time_labelled = layers_.time_axis_shown();
-  for (QCPAxis* axis : {canvas_.xAxis, canvas_.yAxis}) {
+  for (QCPAxis* axis : {canvas_.xAxis, canvas_.yAxis, canvas_.yAxis2}) {
+    if (axis == canvas_.yAxis2 && !picture.right_shown) continue;
     QVector<double> ticks;
     QVector<QString> labels;
     layers_.TickVectors(axis, &ticks, &labels);
-    const bool labelled = axis == canvas_.yAxis || time_labelled;
-    auto& out = axis == canvas_.xAxis ? picture.time_ticks : picture.value_ticks;
+    const bool labelled = axis != canvas_.xAxis || time_labelled;
+    auto& out = axis == canvas_.xAxis   ? picture.time_ticks
+                : axis == canvas_.yAxis ? picture.value_ticks
+                                        : picture.right_ticks;
     for (int i = 0; i < ticks.size(); ++i) {
       out.push_back({ticks[i], labelled && i < labels.size() ? labels[i].toStdString() : ""});
     }
@@ -290,8 +300,8 @@ std::string WavePlotTools::SvgInView() const {
   picture.font_px = std::max(QFontInfo(canvas_.font()).pixelSize(), 8);
   for (int i = 0; i < canvas_.graphCount(); ++i) {
     const QCPGraph* graph = canvas_.graph(i);
-    picture.curves.push_back(
-        {PointsOf(graph, time, true), ToRgb(graph->pen().color()), graph->visible()});
+    picture.curves.push_back({PointsOf(graph, time, true), ToRgb(graph->pen().color()),
+                              graph->visible(), graph->valueAxis() == canvas_.yAxis2});
   }
   return plotexport::SvgText(picture);
 }

@@ -34,10 +34,11 @@ void WaveView::TimeMovedByUser() {
   following_ = false;
 }
 
-void WaveView::ValuesMovedByUser(const AxisWindow& window) {
-  const double tolerance = fitted_.size() * kValueNudge;
-  if (std::abs(window.lower - fitted_.lower) > tolerance ||
-      std::abs(window.upper - fitted_.upper) > tolerance) {
+void WaveView::ValuesMovedByUser(const AxisWindow& window, ValueAxis axis) {
+  const AxisWindow& fitted = fitted_[Index(axis)];
+  const double tolerance = fitted.size() * kValueNudge;
+  if (std::abs(window.lower - fitted.lower) > tolerance ||
+      std::abs(window.upper - fitted.upper) > tolerance) {
     fitting_values_ = false;
   }
 }

@@ -8,9 +8,11 @@
 //    newest_time() is the latest stamp (before any, the time the view was made).
 //  - Following: the time window is FollowWindow(), the last time_span_s seconds up to the
 //    newest stamp. TimeMovedByUser() (a pan or zoom of the time axis) stops it.
-//  - Fitting: the value window is FitAround() the values in view. ValuesMovedByUser() stops it,
-//    unless the new window is within a nudge (2 % of the fitted span) of the last fit, which a
-//    horizontal drag's few pixels of vertical wobble give.
+//  - Fitting: each value axis' window is FitAround() the values in view on it. One move of
+//    either axis by the user (ValuesMovedByUser) stops the fit of both, since a drag or a wheel
+//    moves both together, unless the new window is within a nudge (2 % of the span that axis
+//    was last fitted to) of its last fit, which a horizontal drag's few pixels of vertical
+//    wobble give.
 //  - Pause freezes the view: Settle() (called by each redraw) leaves everything as it was and
 //    says so. Resuming puts back the following and fitting in force when the pause began (the
 //    user may have stopped either meanwhile by moving the frozen view).
@@ -27,6 +29,9 @@ struct AxisWindow {
   double size() const { return upper - lower; }
   friend bool operator==(const AxisWindow&, const AxisWindow&) = default;
 };
+
+// The value axes: at the left, and at the right for channels of another scale.
+enum class ValueAxis { kLeft, kRight };
 
 class WaveView {
  public:
@@ -49,9 +54,11 @@ class WaveView {
   bool paused() const { return paused_; }
 
   void TimeMovedByUser();
-  void ValuesMovedByUser(const AxisWindow& window);
+  void ValuesMovedByUser(const AxisWindow& window, ValueAxis axis = ValueAxis::kLeft);
   // The value window a fit put in place (what a user's change is compared with).
-  void ValuesFitted(const AxisWindow& window) { fitted_ = window; }
+  void ValuesFitted(const AxisWindow& window, ValueAxis axis = ValueAxis::kLeft) {
+    fitted_[Index(axis)] = window;
+  }
   // The value window for values from lower to upper: a 5 % margin on either side, and a band
   // around a flat line (at least 1, else 5 % of its value).
   static AxisWindow FitAround(double lower, double upper);
@@ -64,6 +71,8 @@ class WaveView {
   bool Settle();
 
  private:
+  static int Index(ValueAxis axis) { return axis == ValueAxis::kRight ? 1 : 0; }
+
   double time_span_s_;
   double newest_time_;
   double reference_time_;
@@ -73,7 +82,7 @@ class WaveView {
   bool paused_ = false;
   bool following_before_pause_ = true;
   bool fitting_before_pause_ = true;
-  AxisWindow fitted_ = kInitialValues;
+  AxisWindow fitted_[2] = {kInitialValues, kInitialValues};
 };
 
 }  // namespace tarvel::widgets

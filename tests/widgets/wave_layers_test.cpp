@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "pixels.h"
@@ -97,6 +99,65 @@ TEST_F(WavePauseNoteTest, PicturesAndTheExportLeaveTheNoteOut) {
             std::string::npos);
   EXPECT_TRUE(plot->layers().paused_note_shown());  // still on screen
 }
+
+struct MarkCase {
+  const char* name;
+  MarkKind kind;
+  QString label;
+  QColor drawn, not_drawn;  // the line's colour, and the other kind's
+  bool labelled;
+};
+void PrintTo(const MarkCase& c, std::ostream* os) {
+  *os << c.name;
+}
+class WaveMarkTest : public test::WavePlotFixture,
+                     public ::testing::WithParamInterface<MarkCase> {};
+
+// A mark is drawn as its kind says, in pictures too, and goes with the points the retention drops.
+TEST_P(WaveMarkTest, AMarkIsDrawnByItsKindAndDroppedWithThePoints) {
+  const MarkCase& c = GetParam();
+  WavePlotOptions options;
+  options.channels = {{"c0", QColor(255, 0, 0)}};
+  options.retention_s = 20;
+  auto plot = Make(std::move(options));
+  Feed(*plot, 4, 50);
+  const double at = plot->newest_time();
+  plot->AddMark(at, c.kind, c.label);
+  Feed(*plot, 4, 50);
+  plot->RedrawNow();
+  plot->canvas().LayOut();
+  const QRect area = plot->plot()->axisRect()->rect();
+  const int x = static_cast<int>(std::round(plot->plot()->xAxis->coordToPixel(at)));
+  const QRect line(x - 1, area.top() + 30, 3, area.height() - 40);  // below any label
+  const QRect beside(x + 3, area.top(), 40, 20);                    // where the label goes
+  for (const QImage& image :
+       {test::Render(*plot->plot()),
+        plot->plot()->toPixmap().toImage().convertToFormat(QImage::Format_RGB32)}) {
+    EXPECT_GT(test::CountNear(image, c.drawn, 20, line), 10);
+    EXPECT_EQ(test::CountNear(image, c.not_drawn, 20, line), 0);
+    EXPECT_EQ(test::CountNear(image, c.drawn, 20, beside) > 5, c.labelled);
+  }
+
+  Feed(*plot, 14, 50);  // the mark's time is still inside the retained 20 s
+  EXPECT_EQ(plot->layers().mark_count(), 1);
+  Feed(*plot, 6, 50);  // and has left them, with the points of its time
+  EXPECT_EQ(plot->layers().mark_count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WaveMarkTest,
+    ::testing::Values(
+        MarkCase{
+            "step", MarkKind::kStep, {}, wave_style::kMarkLine, wave_style::kChangeMark, false},
+        MarkCase{"change", MarkKind::kChange, QStringLiteral("写入"), wave_style::kChangeMark,
+                 wave_style::kMarkLine, true},
+        MarkCase{"change_without_label",
+                 MarkKind::kChange,
+                 {},
+                 wave_style::kChangeMark,
+                 wave_style::kMarkLine,
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarvel::widgets

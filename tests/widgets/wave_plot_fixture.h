@@ -26,6 +26,10 @@ class WavePlotFixture : public ::testing::Test {
       options.channels.push_back(
           {i == 0 ? first_title : QString("c%1").arg(i), QColor(255, 64 * (i % 4), 0)});
     }
+    return Make(std::move(options));
+  }
+  // A plot of the given channels and options; the clock is the fixture's.
+  std::unique_ptr<WavePlot> Make(WavePlotOptions options) {
     options.clock = [this] { return now; };
     auto plot = std::make_unique<WavePlot>(std::move(options));
     plot->resize(800, 380);
