@@ -28,7 +28,7 @@ widgets::WavePlotOptions TrackPlotOptions(std::function<double()> clock) {
   widgets::WavePlotOptions o;
   o.channels = {{QStringLiteral("Target"), QColor(255, 64, 64)},
                 {QStringLiteral("Current"), QColor(0, 200, 0)},
-                {QStringLiteral("PID"), QColor(255, 215, 0)}};
+                {QStringLiteral("PID"), QColor(255, 215, 0), true}};  // on the right axis
   o.title = QStringLiteral("PID");
   o.clock = std::move(clock);
   return o;
@@ -170,8 +170,7 @@ void TrackingPanel::MarkStep(double time) {
 }
 
 void TrackingPanel::MarkChange(const QString& label) {
-  (void)label;  // drawn once the plot has labelled marks
-  iPlotX1->AddMark(iPlotX1->newest_time());
+  iPlotX1->AddMark(iPlotX1->newest_time(), widgets::MarkKind::kChange, label);
 }
 
 }  // namespace tarvel::console

@@ -16,6 +16,7 @@
 #include "link/commands.h"
 #include "platform/sim_serial_port.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_confirm_box.h"
 #include "tuning/gain_set.h"
 #include "widgets/wave_plot.h"
 
@@ -56,6 +57,45 @@ TEST(FlyPidSimTest, ReadAllReadsTheFiveLoopsInOrderFromTheSimulatedBoard) {
             QStringList{"全部读取完成: 横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已读取"});
   for (const char* write : {"Command2", "Command3", "Command5", "Command8", "Command11"})
     EXPECT_TRUE(test_support::Control<QPushButton>(w, write)->isEnabled());
+}
+
+// A tuning round on the simulated board: every loop read, changed, written and verified, in
+// the board's own time (the port delivers every kTickMs).
+TEST(FlyPidSimTest, AVerifiedWriteOfAllFiveLoopsTakesWellUnderThreeSeconds) {
+  platform::SimSerialPort port([] { return std::int64_t{0}; });
+  station::Station station(port);
+  test_support::ScriptedConfirmBox confirm;
+  FlyPID w(station, nullptr, {}, {.confirm = &confirm, .note = {}});
+  QObject::connect(&station.session, &station::LinkSession::pidFrame,
+                   [&](const link::PidReport& r) { w.Decode_PID(r); });
+  QStringList log;
+  QObject::connect(&station.log, &station::MessageLog::posted, [&](const QString& s) { log << s; });
+  const GainLink& gains = *test_support::Control<GainLink>(w, "gains");
+  const auto run = [&] {
+    int ms = 0;
+    for (; gains.busy() && ms < 10000; ms += platform::SimSerialPort::kTickMs)
+      port.Advance(platform::SimSerialPort::kTickMs);
+    return ms;
+  };
+  port.Open();
+  w.EnsureLoaded();
+  test_support::Control<QPushButton>(w, "Command13")->click();
+  run();
+  const char* const p_boxes[] = {"Text1", "Text6", "Text9", "Text12", "Text13"};
+  for (int loop = 1; loop <= 5; ++loop) {
+    QLineEdit* box = test_support::Control<QLineEdit>(w, p_boxes[loop - 1]);
+    box->setText(QString::number(1.25 * loop + 0.125));  // none of the board's gains
+    emit box->textEdited(box->text());
+  }
+  log.clear();
+  test_support::Control<QPushButton>(w, "Command14")->click();
+  const int ms = run();
+  EXPECT_EQ(log,
+            QStringList{"全部写入: 横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已写入并核对"});
+  EXPECT_LE(ms, 3000);
+  ::testing::Test::RecordProperty("round_ms", ms);
+  for (int loop = 1; loop <= 5; ++loop)
+    EXPECT_EQ(gains.book().board(loop, 0), 1.25f * static_cast<float>(loop) + 0.125f);
 }
 
 TEST_F(FlyPidTest, ReadAllReportsALoopThatDoesNotAnswerAndGoesOnWithTheNext) {
@@ -115,9 +155,9 @@ TEST_F(FlyPidTest, AWriteIsReadBackAndComparedBitForBit) {
     EXPECT_EQ(C<QTableWidget>("Grid1")->rowCount(), c.log_rows);
     EXPECT_EQ(C<widgets::WavePlot>("iPlotX1")->layers().mark_count(), c.log_rows);
     if (c.log_rows == 0) continue;
-    // The write's row: the gains before and after.
-    EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 2)->text(), "写入");
-    EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 3)->text(), "1→2");
+    // The write's row: what it changed, and the gains the board answered.
+    EXPECT_TRUE(C<QTableWidget>("Grid1")->item(0, 2)->text().startsWith("写入 Pk 1→2、Ik 0.1→"));
+    EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 7)->text(), "2");
   }
 }
 
@@ -214,7 +254,7 @@ TEST_F(FlyPidTest, TypedAndLoadedGainsAreNeverLostSilently) {
       (std::vector<Bytes>{ReadCommand(1), WriteCommand(1, 2.5f, 0.125f, 0.0625f), ReadCommand(1)}));
   w().Decode_PID({1, 2.5f, 0.125f, 0.0625f});
   EXPECT_EQ(log_.last(), "横滚PID 已写入并核对");
-  EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 3)->text(), "1→2.5");
+  EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 2)->text(), "写入 Pk 1→2.5、Ik 1→0.125、Dk 1→0.0625");
 
   // "全部读取" over typed boxes asks; "否" reads and keeps them, "是" replaces them.
   for (const bool replace : {false, true}) {
@@ -341,7 +381,7 @@ TEST_F(FlyPidTest, StepsShowTheirFiguresGoIntoTheTuningLogAndAreExported) {
   QTableWidget* log = C<QTableWidget>("Grid1");
   ASSERT_EQ(log->rowCount(), 1);
   EXPECT_EQ(log->item(0, 2)->text(), "阶跃 0→10");
-  EXPECT_EQ(log->item(0, 3)->text(), "1.5");
+  EXPECT_EQ(log->item(0, 7)->text(), "1.5");
   // Another loop is another signal: the analysis starts afresh, once the old loop's samples
   // still on the line have passed; the log keeps what it has.
   C<QComboBox>("Combo1")->setCurrentIndex(2);
@@ -356,7 +396,7 @@ TEST_F(FlyPidTest, StepsShowTheirFiguresGoIntoTheTuningLogAndAreExported) {
   ASSERT_EQ(log->rowCount(), 2);
   EXPECT_EQ(log->item(0, 1)->text(), "航向PID");
   EXPECT_EQ(log->item(0, 2)->text(), "阶跃 90→110");
-  EXPECT_EQ(log->item(0, 3)->text(), "—");  // yaw was never read
+  EXPECT_EQ(log->item(0, 7)->text(), "—");  // yaw was never read
 
   const auto csv = dir.path() / "tuning.csv";
   files_.answers = {QString::fromStdU16String(csv.u16string())};
