@@ -138,8 +138,8 @@ void Board::OnCommand(link::FrameView frame) {
     const int loop = type - link::kCmdReadPidBase;
     const Gains g = controller_.gains(loop);
     if (answers_ != nullptr) Send(link::PidReport{loop, g.p, g.i, g.d}, true, *answers_);
-  } else if (type > link::kCmdSelectPidBase && type <= link::kCmdSelectPidBase + 4) {
-    controller_.SelectLoop(type - link::kCmdSelectPidBase);
+  } else if (link::IsSelectCommand(type)) {
+    controller_.SelectLoop(link::SelectCommandLoop(type));
   } else if (type > link::kCmdWritePidBase && type <= link::kCmdWritePidBase + link::kLoopCount) {
     const auto payload = frame.payload();
     if (payload.size() < 12) return;
