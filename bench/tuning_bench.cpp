@@ -1,9 +1,12 @@
 // Cost of the step-response figures per tracking sample: 1,000 samples a second, the target
 // stepping every second between four levels, the measured value an under-damped response
-// with noise. One iteration is one sample; time runs on as on a live link.
+// with noise. One iteration is one sample; time runs on as on a live link. The argument is
+// how many samples come in one delivery (a capture record), all with its time, as the console
+// and tarvel-decode take them: the analyzer then moves each one on a hair after the last.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -49,8 +52,14 @@ void BM_StepAnalyzerPerSample(benchmark::State& state) {
   std::size_t i = 0;
   double offset = 0;
   std::size_t steps = 0;
+  // Each sample at the time of the last one of its delivery.
+  const auto together = static_cast<std::size_t>(state.range(0));
+  std::vector<double> times(s.size());
+  for (std::size_t k = 0; k < s.size(); ++k)
+    times[k] = static_cast<double>(std::min(k / together * together + together - 1, s.size() - 1)) /
+               1000.0;
   for (auto _ : state) {
-    if (analyzer.Add(offset + static_cast<double>(i) / 1000.0, s[i].target, s[i].current)) ++steps;
+    if (analyzer.Add(offset + times[i], s[i].target, s[i].current)) ++steps;
     if (++i == s.size()) {
       i = 0;
       offset += 60;
@@ -59,7 +68,7 @@ void BM_StepAnalyzerPerSample(benchmark::State& state) {
   benchmark::DoNotOptimize(steps);
   state.counters["steps"] = static_cast<double>(steps);
 }
-BENCHMARK(BM_StepAnalyzerPerSample);
+BENCHMARK(BM_StepAnalyzerPerSample)->Arg(1)->Arg(3);
 
 }  // namespace
 }  // namespace tarvel::bench

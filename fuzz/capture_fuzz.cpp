@@ -208,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(copy.header().line_settings == header.line_settings);
   Check(copy.header().port_name == header.port_name);
   Check(copy.header().start_utc_ns == header.start_utc_ns);
+  Check(copy.header().selected_loop == header.selected_loop);
   const std::vector<Record> copied = ReadAll(copy);
   Check(copied.size() == pass.size());
   for (std::size_t i = 0; i < pass.size(); ++i) {

@@ -63,9 +63,12 @@ Forms::Forms(platform::SerialPort& port, std::filesystem::path ini_path,
             return std::optional<QString>(ask_text_(title, question, QString()));
           };
         }
+        // The tracking plot, and so the step figures, stamp each frame as the session took
+        // it: a replay's at its record's time, as tarvel-decode --steps does.
         return Remembered(
-            std::make_unique<console::FlyPID>(station_, user_settings_, std::function<double()>{},
-                                              std::move(questions)),
+            std::make_unique<console::FlyPID>(
+                station_, user_settings_, [this] { return station_.session.frame_time_s(); },
+                std::move(questions)),
             "console");
       }),
       link_status_([this] {

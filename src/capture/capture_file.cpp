@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/frame_types.h"
+
 namespace tarvel::capture {
 namespace {
 
@@ -49,6 +51,9 @@ std::string EncodeHeader(const Header& header) {
   };
   text(header.line_settings);
   text(header.port_name);
+  if (header.selected_loop && *header.selected_loop >= 1 &&
+      *header.selected_loop <= link::kTrackedLoopCount)
+    PutLe(fields, static_cast<std::uint64_t>(*header.selected_loop), 1);
   std::string out(kMagic);
   PutLe(out, kVersion, 2);
   PutLe(out, kMagic.size() + 4 + fields.size(), 2);
@@ -283,6 +288,10 @@ bool Reader::Open(const std::filesystem::path& path, std::string* error, const P
   };
   if (!text(header_.line_settings) || !text(header_.port_name))
     return fail(std::string(kHeaderDamaged));
+  // Optional: a loop byte out of range says nothing, like its absence.
+  header_.selected_loop.reset();
+  if (at < head.size() && head[at] >= 1 && head[at] <= link::kTrackedLoopCount)
+    header_.selected_loop = head[at];
   first_record_ = header_size;
   if (!Walk(ReadStoredIndex(), progress)) return fail(std::string(kStopped));
   SeekOffset(first_record_);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "capture/record_times.h"
@@ -31,9 +32,23 @@ inline constexpr std::int64_t kIndexStepNs = 1'000'000'000;
 enum class Direction : std::uint8_t { kReceived = 'R', kSent = 'S' };
 
 struct Header {
+  Header() = default;
+  // The fields in order; the loop, which came later than the rest, may be left out.
+  Header(std::string line, std::string port, std::int64_t start_utc,
+         std::optional<int> loop = std::nullopt)
+      : line_settings(std::move(line)),
+        port_name(std::move(port)),
+        start_utc_ns(start_utc),
+        selected_loop(loop) {}
+
   std::string line_settings = "115200,n,8,1";  // as the port had them
   std::string port_name;                       // what the station called the port
   std::int64_t start_utc_ns = 0;               // wall-clock time of time 0
+  // The loop (1..4) the tracking samples followed at time 0: the one the station's last select
+  // command before the capture's first record chose, which the records need not hold. Empty:
+  // not known (no select command went out before, or a file written before captures said).
+  // Written only when known, as an optional field that readers before it skip.
+  std::optional<int> selected_loop;
 };
 
 struct Record {

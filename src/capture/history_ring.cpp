@@ -48,6 +48,7 @@ void HistoryRing::DropOldest() {
   begin_ = (begin_ + whole) % ring_.size();
   used_ -= whole;
   --records_;
+  ++dropped_;
   if (records_ == 0) {
     begin_ = used_ = 0;
     oldest_ns_ = 0;
@@ -97,6 +98,7 @@ void HistoryRing::Expire(std::int64_t now_ns) {
 }
 
 void HistoryRing::Clear() {
+  dropped_ += records_;
   begin_ = used_ = records_ = 0;
   oldest_ns_ = last_time_ = 0;
 }

@@ -41,6 +41,10 @@ class HistoryRing {
   std::size_t used_bytes() const { return used_; }
   std::size_t capacity_bytes() const { return ring_.size(); }
   std::size_t records() const { return records_; }
+  // Records are numbered from 0 in the order they were added, whatever has been dropped since:
+  // the number of the oldest record kept, and the one the next Add gives.
+  std::uint64_t first_number() const { return dropped_; }
+  std::uint64_t next_number() const { return dropped_ + records_; }
 
  private:
   void Write(const std::uint8_t* data, std::size_t size);
@@ -54,6 +58,7 @@ class HistoryRing {
   std::int64_t window_ns_;
   std::int64_t last_time_ = 0;
   std::int64_t oldest_ns_ = 0;
+  std::uint64_t dropped_ = 0;  // records dropped (or cleared) since the ring was made
 };
 
 }  // namespace tarvel::capture

@@ -36,6 +36,7 @@ inline constexpr int kLoopYaw = 3;
 inline constexpr int kLoopAltitude = 4;
 inline constexpr int kLoopAngleBalance = 5;
 inline constexpr int kLoopCount = 5;
+inline constexpr int kTrackedLoopCount = 4;  // the loops the tracking samples can follow
 
 // "0xA1": a TYPE as the capture decoder's output and the link-status window write it.
 inline std::string TypeText(std::uint8_t type) {
@@ -50,6 +51,16 @@ constexpr bool IsPidAnswer(std::uint8_t type) {
 // The loop (1..5) a PID answer carries; only meaningful when IsPidAnswer(type).
 constexpr int PidAnswerLoop(std::uint8_t type) {
   return type - kTypePidBase;
+}
+
+// Whether `type` is the command choosing the loop the tracking samples follow (0xD6..0xD9;
+// 0xD5, "loop 0", chooses none and the board ignores it).
+constexpr bool IsSelectCommand(std::uint8_t type) {
+  return type > kCmdSelectPidBase && type <= kCmdSelectPidBase + kTrackedLoopCount;
+}
+// The loop (1..4) a select command chooses; only meaningful when IsSelectCommand(type).
+constexpr int SelectCommandLoop(std::uint8_t type) {
+  return type - kCmdSelectPidBase;
 }
 
 }  // namespace tarvel::link

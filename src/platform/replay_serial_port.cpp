@@ -246,19 +246,25 @@ ReplaySerialPort::Position ReplaySerialPort::Now() const {
                      : Position{index_.points()[from_point_].chunk, 0};
 }
 
-void ReplaySerialPort::Put(std::span<const std::uint8_t> bytes) {
+void ReplaySerialPort::Put(std::span<const std::uint8_t> bytes, std::int64_t time_ns) {
   if (bytes.empty()) return;
   mirror_.Feed(bytes);
   out_.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  const auto end = static_cast<std::size_t>(out_.size());
+  if (!out_times_.empty() && out_times_.back().time_ns == time_ns)
+    out_times_.back().end = end;
+  else
+    out_times_.push_back({end, time_ns});
 }
 
 void ReplaySerialPort::Flush() {
   if (!out_.isEmpty()) emit bytesReceived(out_);
   out_.clear();
+  out_times_.clear();
 }
 
 void ReplaySerialPort::Deliver(std::size_t count) {
-  if (count > 0) Put({chunk_.data() + chunk_done_, count});
+  if (count > 0) Put({chunk_.data() + chunk_done_, count}, chunk_time_);
   chunk_done_ += count;
   position_ns_ = std::max(position_ns_, chunk_time_);
 }
@@ -269,7 +275,8 @@ void ReplaySerialPort::Restart(std::size_t point) {
   emit rewound();
   mirror_.ResetReceiver();
   out_.clear();
-  Put(index_.Prelude(point));
+  out_times_.clear();
+  Put(index_.Prelude(point), index_.points()[point].time);
   index_.SeekSource(*source_, point);
   from_point_ = point;
   have_chunk_ = false;

@@ -18,6 +18,11 @@
 // (capture/record_times.h); where they went wrong first is kept (`times_damaged_at()`) for the
 // log.
 //
+// Each delivery says when its bytes were captured (captured_times()): deliveries gather the
+// records due at once, and a frame is the capture's at the time of the record that completed
+// it, as tarvel-decode takes it, however late or fast the replay plays. The frames a seek or a
+// step back delivers again to catch up from a point are taken at the point's time.
+//
 // Commands cannot reach a recording: Write refuses them and says so through `commandRefused()`.
 //
 // A day of capture takes seconds to read, so the station loads with StartLoad: the file is
@@ -107,6 +112,7 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   bool Write(std::span<const std::uint8_t> bytes) override;
   void DiscardBuffers() override {}
   bool IsReplay() const override { return true; }
+  std::span<const CapturedStretch> captured_times() const override { return out_times_; }
   // The capture header's line, or the one given for raw bytes.
   serial::LineSettings LineInUse() const override { return line_; }
 
@@ -145,7 +151,8 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
 
   bool LoadNext();
   Position Now() const;
-  void Put(std::span<const std::uint8_t> bytes);  // to the mirror and the session
+  // To the mirror and the session, captured at `time_ns`.
+  void Put(std::span<const std::uint8_t> bytes, std::int64_t time_ns);
   void Flush();
   void Deliver(std::size_t count);  // the next `count` bytes of the current chunk
   void Restart(std::size_t point);
@@ -175,6 +182,7 @@ class ReplaySerialPort final : public SerialPort, private link::FrameEvents {
   std::size_t chunk_done_ = 0;
   bool frame_seen_ = false;
   QByteArray out_;
+  std::vector<CapturedStretch> out_times_;  // when out_'s bytes were captured
   bool refused_told_ = false;
 
   std::shared_ptr<LoadJob> load_;  // the load in progress

@@ -21,6 +21,9 @@ class SelectingSerialPort final : public SerialPort {
 
   bool IsOpen() const override { return active_->IsOpen(); }
   bool IsReplay() const override { return active_->IsReplay(); }
+  std::span<const CapturedStretch> captured_times() const override {
+    return active_->captured_times();
+  }
   void Open() override;
   void Close() override { active_->Close(); }
   bool Write(std::span<const std::uint8_t> bytes) override { return active_->Write(bytes); }

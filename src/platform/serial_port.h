@@ -25,6 +25,14 @@
 
 namespace tarvel::platform {
 
+// A stretch of a delivery whose bytes were captured at one time: the bytes from the end of the
+// stretch before it up to `end` (an offset into the delivery).
+struct CapturedStretch {
+  std::size_t end = 0;
+  std::int64_t time_ns = 0;  // the capture's own time of its record
+  bool operator==(const CapturedStretch&) const = default;
+};
+
 class SerialPort : public QObject {
   Q_OBJECT
 
@@ -45,6 +53,11 @@ class SerialPort : public QObject {
   virtual std::error_code OpenError() const { return {}; }
   // Whether this is a replay of a recording rather than a line to a board.
   virtual bool IsReplay() const { return false; }
+  // While bytesReceived is being emitted by a port that plays a capture back: when the bytes
+  // were captured, stretch by stretch in order (the last one ends at the delivery's size), so
+  // a receiver can give each frame the time its record had. Empty for a line to a board,
+  // whose bytes arrive now.
+  virtual std::span<const CapturedStretch> captured_times() const { return {}; }
 
   // The port used by the next Open(). Changing it while open takes effect at the next open.
   const serial::PortName& port() const { return port_; }

@@ -28,6 +28,13 @@ float AngleTenths(double degrees, bool heading) {
   return static_cast<float>(tenths / 10);
 }
 
+// A written gain as the firmware keeps it: rounded to a multiple of `step` (when positive).
+// A gain that is not finite stays so: the controller refuses it whole.
+float StoredGain(float gain, double step) {
+  if (!(step > 0) || !std::isfinite(step) || !std::isfinite(gain)) return gain;
+  return static_cast<float>(std::round(gain / step) * step);
+}
+
 }  // namespace
 
 Board::Board(BoardOptions options)
@@ -138,14 +145,16 @@ void Board::OnCommand(link::FrameView frame) {
     const int loop = type - link::kCmdReadPidBase;
     const Gains g = controller_.gains(loop);
     if (answers_ != nullptr) Send(link::PidReport{loop, g.p, g.i, g.d}, true, *answers_);
-  } else if (type > link::kCmdSelectPidBase && type <= link::kCmdSelectPidBase + 4) {
-    controller_.SelectLoop(type - link::kCmdSelectPidBase);
+  } else if (link::IsSelectCommand(type)) {
+    controller_.SelectLoop(link::SelectCommandLoop(type));
   } else if (type > link::kCmdWritePidBase && type <= link::kCmdWritePidBase + link::kLoopCount) {
     const auto payload = frame.payload();
     if (payload.size() < 12) return;
+    const double step = options_.gain_resolution;
     controller_.SetGains(type - link::kCmdWritePidBase,
-                         {link::GetF32(payload.data()), link::GetF32(payload.data() + 4),
-                          link::GetF32(payload.data() + 8)},
+                         {StoredGain(link::GetF32(payload.data()), step),
+                          StoredGain(link::GetF32(payload.data() + 4), step),
+                          StoredGain(link::GetF32(payload.data() + 8), step)},
                          now);
   }
 }

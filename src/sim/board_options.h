@@ -44,6 +44,11 @@ struct BoardOptions {
   // The magnetometer sits near iron (hard- and soft-iron distortion from the seed), so a
   // calibration has something to correct. Off: it reads the earth field as it is.
   bool mag_iron = true;
+  // How the flight controller keeps a written gain: 0 stores it as sent; a positive step
+  // stores it rounded to the nearest multiple of the step (halves away from zero), as a
+  // firmware keeping gains in fixed point does, so reading the gains back answers a value
+  // other than the one written (a check of the station's verified writes).
+  double gain_resolution = 0;
 };
 
 }  // namespace tarvel::sim

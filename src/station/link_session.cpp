@@ -1,5 +1,6 @@
 #include "station/link_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <variant>
@@ -35,26 +36,49 @@ LinkSession::LinkSession(platform::SerialPort& port, LinkHealth& health, Clock c
 }
 
 void LinkSession::Receive(const QByteArray& bytes) {
+  const std::span<const platform::CapturedStretch> captured = port_.captured_times();
   if (in_receive_) {  // a sink ran the event loop: keep the order, handle these afterwards
-    pending_bytes_.append(bytes);
+    pending_.push_back({bytes, {captured.begin(), captured.end()}});
     return;
   }
   in_receive_ = true;
   emit bytesArriving();
-  Feed(bytes);
-  while (!pending_bytes_.isEmpty())
-    Feed(std::exchange(pending_bytes_, QByteArray()));
+  Feed(bytes, captured);
+  while (!pending_.empty()) {
+    const Pending next = std::move(pending_.front());
+    pending_.pop_front();
+    Feed(next.bytes, next.captured);
+  }
   in_receive_ = false;
 }
 
-void LinkSession::Feed(const QByteArray& bytes) {
+void LinkSession::Feed(const QByteArray& bytes,
+                       std::span<const platform::CapturedStretch> captured) {
   delivery_time_ = clock_();
+  delivery_captured_.assign(captured.begin(), captured.end());
+  delivery_size_ = static_cast<std::size_t>(bytes.size());
   const serial::LineSettings line = port_.LineInUse();
   byte_ns_ = line.BitsPerCharacter() * 1e9 / line.baud;
   if (!catching_up_)
     health_.OnBytesReceived(static_cast<std::size_t>(bytes.size()), delivery_time_);
   receiver_.Feed({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                   static_cast<std::size_t>(bytes.size())});
+}
+
+// A replay's frame is the capture's at the time of the record its last byte came in; the
+// line's, at its delivery's arrival, as a recording stamps the delivery.
+void LinkSession::StampFrame() {
+  if (delivery_captured_.empty()) {
+    frame_times_.Next(delivery_time_, false);
+    return;
+  }
+  const std::size_t last_byte = delivery_size_ - 1 - receiver_.bytes_after_event();
+  const auto stretch = std::upper_bound(
+      delivery_captured_.begin(), delivery_captured_.end(), last_byte,
+      [](std::size_t byte, const platform::CapturedStretch& s) { return byte < s.end; });
+  frame_times_.Next(
+      stretch != delivery_captured_.end() ? stretch->time_ns : delivery_captured_.back().time_ns,
+      true);
 }
 
 Nanos LinkSession::EventTime() const {
@@ -64,6 +88,7 @@ Nanos LinkSession::EventTime() const {
 }
 
 void LinkSession::OnGoodFrame(link::FrameView frame) {
+  StampFrame();
   const bool ends_quiet_spell = !catching_up_ && health_.OnFrame(frame, EventTime());
   const bool gap_marked = std::exchange(gaps_seen_[frame.type()], gaps_marked_) != gaps_marked_;
   frame_after_gap_ = ends_quiet_spell || gap_marked;

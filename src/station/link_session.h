@@ -23,21 +23,26 @@
 //    it: its TYPE had gone quiet (LinkHealth's staleness), or a gap was marked (the port was
 //    closed, reopened, or a replay jumped) since the last frame of its TYPE. Plots break their
 //    curves there.
+//  - While a frame's signals run, frame_time_s() is the time displays stamp it with
+//    (stream_times.h): its delivery's arrival on the session clock, or for a replay the time
+//    the record that completed it was captured (SerialPort::captured_times), on one scale
+//    that never goes back.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "link/frame_receiver.h"
 #include "link/reports.h"
+#include "platform/serial_port.h"
 #include "station/link_health.h"
-
-namespace tarvel::platform {
-class SerialPort;
-}
+#include "station/stream_times.h"
 
 namespace tarvel::station {
 
@@ -75,8 +80,19 @@ class LinkSession : public QObject, private link::FrameEvents {
   // The stream has a gap here, for every TYPE: a reconnect or a replay jump (ClosePort marks
   // its own).
   void MarkGap() { ++gaps_marked_; }
+  // The stream starts again from an earlier point (a replay sought, or stepped back): drops a
+  // frame in progress, marks a gap, and says so (rewound), so a display that keeps what it
+  // measured on the way (the console's step figures) can start again from there.
+  void Rewind() {
+    ResetReceiver();
+    MarkGap();
+    emit rewound();
+  }
   // Whether the frame whose signals are running is the first of its TYPE after a gap.
   bool frame_after_gap() const { return frame_after_gap_; }
+  // The stamp of the frame whose signals are running, in seconds (after them, the last
+  // frame's; 0 before any): a plot clock that stamps each frame as the session took it.
+  double frame_time_s() const { return static_cast<double>(frame_times_.last()) * 1e-9; }
 
   // Catching up: a replay that went back delivers again, at once, what it had delivered before
   // (docs/architecture.md, "Raw captures and replays"). Frames still reach every sink, marked
@@ -92,6 +108,7 @@ class LinkSession : public QObject, private link::FrameEvents {
 
  signals:
   void bytesArriving();                   // a delivery is about to be handled
+  void rewound();                         // Rewind(): what came before is played again
   void frameReceived(std::uint8_t type);  // every good frame, before its report
   void imuFrame(const link::ImuReport& report, tarvel::station::Delivery delivery);
   void motionFrame(const link::MotionReport& report, tarvel::station::Delivery delivery);
@@ -114,11 +131,12 @@ class LinkSession : public QObject, private link::FrameEvents {
   void OnGoodFrame(link::FrameView frame) override;
   void OnChecksumError() override;
   void OnHeaderMissing() override;
-  void Feed(const QByteArray& bytes);
+  void Feed(const QByteArray& bytes, std::span<const platform::CapturedStretch> captured);
   void OnOverflow();
   void OnDeviceLost(const QString& reason);
   // When the byte that caused the receiver's current event reached the line.
   Nanos EventTime() const;
+  void StampFrame();
 
   platform::SerialPort& port_;
   LinkHealth& health_;
@@ -126,8 +144,17 @@ class LinkSession : public QObject, private link::FrameEvents {
   link::FrameReceiver receiver_{*this};
   bool in_receive_ = false;   // a delivery is being handled
   bool catching_up_ = false;
-  QByteArray pending_bytes_;  // deliveries that came while one was
-  Nanos delivery_time_ = 0;   // when the delivery being handled arrived
+  struct Pending {
+    QByteArray bytes;
+    std::vector<platform::CapturedStretch> captured;
+  };
+  std::deque<Pending> pending_;  // deliveries that came while one was
+  Nanos delivery_time_ = 0;      // when the delivery being handled arrived
+  // When the bytes of the delivery being handled were captured (a replay's), and its size;
+  // a copy, as a sink may run the event loop while the port's own list changes.
+  std::vector<platform::CapturedStretch> delivery_captured_;
+  std::size_t delivery_size_ = 0;
+  StreamTimes frame_times_;
   double byte_ns_ = 0;        // time one character takes on the line
   std::uint64_t gaps_marked_ = 0;
   std::array<std::uint64_t, 256> gaps_seen_{};  // per TYPE: gaps_marked_ at its last frame

@@ -4,6 +4,7 @@
 
 #include "fileio/whole_file.h"
 #include "format/system_error.h"
+#include "link/frame_types.h"
 #include "platform/serial_port.h"
 #include "station/link_session.h"
 
@@ -57,12 +58,13 @@ void RawCapture::FitHistoryToLine() {
     history_.Resize(history_bound_);
 }
 
-void RawCapture::Add(capture::Direction direction, std::span<const std::uint8_t> bytes) {
-  if (port_.IsReplay()) return;  // a recording played back, not the line
+bool RawCapture::Add(capture::Direction direction, std::span<const std::uint8_t> bytes) {
+  if (port_.IsReplay()) return false;  // a recording played back, not the line
   FitHistoryToLine();
   const std::int64_t now = session_.Now();
   history_.Add(direction, now, bytes);
   if (recorder_.is_open()) recorder_.Append(direction, now - recording_start_ns_, bytes);
+  return true;
 }
 
 void RawCapture::OnReceived(const QByteArray& bytes) {
@@ -72,21 +74,43 @@ void RawCapture::OnReceived(const QByteArray& bytes) {
 }
 
 void RawCapture::OnSent(std::span<const std::uint8_t> bytes) {
-  Add(capture::Direction::kSent, bytes);
+  if (!Add(capture::Direction::kSent, bytes)) return;
+  sent_number_ = history_.next_number() - 1;
+  sent_receiver_.Feed(bytes);
 }
 
-capture::Header RawCapture::HeaderNow(std::int64_t start_ns) const {
+void RawCapture::SentFrames::OnGoodFrame(link::FrameView frame) {
+  if (link::IsSelectCommand(frame.type()))
+    capture_->Selected(link::SelectCommandLoop(frame.type()));
+}
+
+void RawCapture::Selected(int loop) {
+  selected_loop_ = loop;
+  history_selects_.emplace_back(sent_number_, loop);
+  LoopAtHistoryStart();  // forgets the commands the ring no longer holds
+}
+
+std::optional<int> RawCapture::LoopAtHistoryStart() {
+  while (!history_selects_.empty() && history_selects_.front().first < history_.first_number()) {
+    loop_before_history_selects_ = history_selects_.front().second;
+    history_selects_.pop_front();
+  }
+  return loop_before_history_selects_;
+}
+
+capture::Header RawCapture::HeaderNow(std::int64_t start_ns,
+                                      std::optional<int> selected_loop) const {
   using namespace std::chrono;
   const std::int64_t wall_now =
       duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
   return {port_.line_settings().Text(), port_.port().DisplayName(),
-          wall_now - (session_.Now() - start_ns)};
+          wall_now - (session_.Now() - start_ns), selected_loop};
 }
 
 bool RawCapture::SaveHistory(const std::filesystem::path& path, std::string* error) {
   history_.Expire(session_.Now());
   const std::int64_t start = history_.records() > 0 ? history_.oldest_ns() : session_.Now();
-  const capture::Header header = HeaderNow(start);
+  const capture::Header header = HeaderNow(start, LoopAtHistoryStart());
   const fileio::SaveResult saved = fileio::SaveWholeFile(path, [&](std::FILE* file) {
     capture::Writer writer;
     if (writer.Open(file, header, nullptr)) {
@@ -101,7 +125,7 @@ bool RawCapture::SaveHistory(const std::filesystem::path& path, std::string* err
 
 bool RawCapture::StartRecording(const std::filesystem::path& path, std::string* error) {
   recording_start_ns_ = session_.Now();
-  if (!recorder_.Open(path, HeaderNow(recording_start_ns_), nullptr)) {
+  if (!recorder_.Open(path, HeaderNow(recording_start_ns_, selected_loop_), nullptr)) {
     if (error) *error = Reason(recorder_);
     return false;
   }

@@ -7,6 +7,11 @@
 // Only the line to a board is kept: while the station's port plays a replay (IsReplay()), its
 // bytes are not what crossed the line and neither the history nor a recording takes them.
 //
+// The loop the tracking samples follow is chosen by a select command, which a capture begun
+// later (a recording started after the console chose its loop, a history whose ring no longer
+// holds the command) would not hold: the capture's header names the loop in force at its time
+// 0 (capture::Header::selected_loop), as the select commands sent on the line left it.
+//
 // The ring is sized for the line in force at each delivery (the port may be opened, or its
 // settings changed, at any time after the station is made): a faster line makes it grow at
 // once, keeping what it holds; after a slower one it shrinks once what it holds fits, so
@@ -14,12 +19,17 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "capture/capture_file.h"
 #include "capture/history_ring.h"
+#include "link/frame_receiver.h"
 #include "platform/timer.h"
 #include "serial/line_settings.h"
 
@@ -55,6 +65,8 @@ class RawCapture : public QObject {
   bool recording() const { return recorder_.is_open(); }
 
   const capture::HistoryRing& history() const { return history_; }
+  // The loop the last select command sent on the line chose; empty before any.
+  std::optional<int> selected_loop() const { return selected_loop_; }
   // The ring's size for ten minutes of `line` at its full rate.
   static std::size_t HistoryBound(const serial::LineSettings& line);
 
@@ -66,10 +78,26 @@ class RawCapture : public QObject {
   void recordingFailed(const QString& reason);  // once per recording, the first failed write
 
  private:
+  // Finds the select commands among the bytes sent.
+  class SentFrames final : public link::FrameEvents {
+   public:
+    explicit SentFrames(RawCapture& capture) : capture_(&capture) {}
+    void OnGoodFrame(link::FrameView frame) override;
+    void OnChecksumError() override {}
+    void OnHeaderMissing() override {}
+
+   private:
+    RawCapture* capture_;
+  };
+
   void OnReceived(const QByteArray& bytes);
-  void Add(capture::Direction direction, std::span<const std::uint8_t> bytes);
-  capture::Header HeaderNow(std::int64_t start_ns) const;
+  // Whether the bytes were kept (they are not while a replay plays).
+  bool Add(capture::Direction direction, std::span<const std::uint8_t> bytes);
+  capture::Header HeaderNow(std::int64_t start_ns, std::optional<int> selected_loop) const;
   void FitHistoryToLine();
+  void Selected(int loop);
+  // The loop in force before the oldest record the history holds.
+  std::optional<int> LoopAtHistoryStart();
 
   LinkSession& session_;
   platform::SerialPort& port_;
@@ -80,6 +108,15 @@ class RawCapture : public QObject {
   std::int64_t recording_start_ns_ = 0;
   bool failure_told_ = false;
   platform::Timer flush_{1000};
+
+  SentFrames sent_frames_{*this};
+  link::FrameReceiver sent_receiver_{sent_frames_};
+  std::uint64_t sent_number_ = 0;  // the history's number of the sent record being read
+  std::optional<int> selected_loop_;
+  // The select commands the history holds, oldest first, with their records' numbers, and the
+  // loop in force before the first of them: the loop at any record the ring holds.
+  std::deque<std::pair<std::uint64_t, int>> history_selects_;
+  std::optional<int> loop_before_history_selects_;
 };
 
 }  // namespace tarvel::station

@@ -61,9 +61,8 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
 void Station::FollowReplay(platform::ReplaySerialPort& replay) {
   using platform::ReplaySerialPort;
   QObject::connect(&replay, &ReplaySerialPort::rewound, &session, [this] {
-    session.ResetReceiver();
     ResetRecords();
-    session.MarkGap();  // the stream jumps: no curve joins what was shown to what comes
+    session.Rewind();  // the stream jumps: no curve joins what was shown to what comes
   });
   QObject::connect(&replay, &ReplaySerialPort::catchingUp, &session,
                    [this](bool on) { session.SetCatchingUp(on); });

@@ -65,8 +65,8 @@ class Station {
 
   // Follows a replay that can be this station's port (the services' replay is followed from
   // the start): when the replay goes back, the receiver and the records start again from
-  // nothing, and what it delivers to catch up is not counted again
-  // (LinkSession::SetCatchingUp).
+  // nothing and the session says so (LinkSession::rewound), and what it delivers to catch up
+  // is not counted again (LinkSession::SetCatchingUp).
   void FollowReplay(platform::ReplaySerialPort& replay);
   // The records the link writes, as before the first frame (the resolutions, which are
   // settings, stay).

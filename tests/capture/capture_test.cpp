@@ -162,6 +162,47 @@ TEST_F(CaptureTest, DamagedFilesReadAsFarAsTheyAreWhole) {
   EXPECT_EQ(reader.records_end(), index_at);
 }
 
+// The loop selected at time 0 is an optional field at the header's end: written only when
+// known and in range, so a file without it is as before, and H moves past it, so a reader that
+// does not know it (it reads the fields it knows, then goes to H) still finds the records.
+TEST_F(CaptureTest, TheSelectedLoopIsAnOptionalFieldTheRecordsFollow) {
+  const std::size_t plain = EncodeHeader({"115200,n,8,1", "SIM", 0}).size();
+  const struct {
+    std::optional<int> written;
+    std::size_t extra;  // header bytes past the fields before the loop
+    std::optional<int> read;
+  } kCases[] = {
+      {std::nullopt, 0, std::nullopt},
+      {1, 1, 1},
+      {4, 1, 4},
+      {0, 0, std::nullopt},
+      {5, 0, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.written.value_or(-1));
+    std::string bytes = EncodeHeader({"115200,n,8,1", "SIM", 0, c.written});
+    ASSERT_EQ(bytes.size(), plain + c.extra);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[10]) | static_cast<std::uint8_t>(bytes[11]) << 8,
+              bytes.size());  // H
+    AppendRecord(bytes, Direction::kSent, 7, Bytes{0xD7});
+    Replace(bytes);
+    Reader reader;
+    ASSERT_TRUE(reader.Open(file_, nullptr));
+    EXPECT_EQ(reader.header().selected_loop, c.read);
+    EXPECT_EQ(reader.header().port_name, "SIM");
+    const auto records = ReadAll(reader);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].bytes, Bytes{0xD7});
+  }
+  // A value a later writer might give, or damage, reads as not known; the header still reads.
+  std::string bytes = EncodeHeader({"115200,n,8,1", "SIM", 0, 2});
+  bytes[plain] = 9;
+  Replace(bytes);
+  Reader reader;
+  ASSERT_TRUE(reader.Open(file_, nullptr));
+  EXPECT_EQ(reader.header().selected_loop, std::nullopt);
+}
+
 TEST_F(CaptureTest, TimesGoingBackwardsReadAsTheTimeBefore) {
   std::string bytes = EncodeHeader({});
   AppendRecord(bytes, Direction::kReceived, 5 * kSecond, Bytes{1});

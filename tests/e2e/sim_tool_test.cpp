@@ -29,6 +29,8 @@ TEST(SimOutputTest, StreamIsDeterministicForASeedAndFollowsTheOptions) {
   const auto a = Stream(dir, "a", clean);
   EXPECT_EQ(a, Stream(dir, "b", clean));
   EXPECT_NE(a, Stream(dir, "c", {"--duration", "3", "--seed", "10"}));
+  // Gains change only when the station writes them: the option alone changes no byte.
+  EXPECT_EQ(a, Stream(dir, "h", {"--duration", "3", "--seed", "9", "--gain-resolution", "0.01"}));
   const simtest::Captured whole = simtest::Capture(a);
   EXPECT_EQ(whole.checksum_errors + whole.headers_missing, 0);
   EXPECT_EQ(whole.Count(link::kTypeImu), 150);
@@ -63,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Args{"--seed", "12x"}, Args{"--rate", "imu"}, Args{"--rate", "compass=5"},
                       Args{"--rate", "imu=-1"}, Args{"--rate", "imu=5000"},
                       Args{"--corrupt", "1.5"}, Args{"--noise", "nan"}, Args{"--max-noise", "0"},
+                      Args{"--gain-resolution", "-0.01"}, Args{"--gain-resolution", "inf"},
                       Args{"--output", "/tmp/never"}, Args{"--duration", "2"},
                       Args{"--output", "/tmp/never", "--duration", "0"},
                       Args{"--output", "/tmp/never", "--duration", "1", "--split"},

@@ -74,6 +74,35 @@ TEST(BoardCommandsTest, GainsAreReadWrittenAndReadBackExactly) {
 }
 
 // The tracking samples follow the selected loop: its set points, stepping every 2 s.
+// A board keeping its gains in fixed point: each written gain is kept as the nearest multiple
+// of the resolution, so reading it back answers another value; 0 keeps it as written.
+TEST(BoardCommandsTest, AGainResolutionRoundsWhatIsWrittenAndReadBack) {
+  const struct {
+    double resolution;
+    link::PidReport written, read;
+  } kCases[] = {
+      {0, {3, 1.234567f, 0.0123f, -0.3456f}, {3, 1.234567f, 0.0123f, -0.3456f}},
+      {0.01, {3, 1.234567f, 0.0123f, -0.3456f}, {3, 1.23f, 0.01f, -0.35f}},
+      {0.25, {1, 2.6f, 0.1f, 100}, {1, 2.5f, 0, 100}},
+      {0.25, {4, 0.125f, -0.125f, 0.375f}, {4, 0.25f, -0.25f, 0.5f}},  // halves away from 0
+      {1.0 / 1024, {5, 0.3f, 7.0f, 1e-4f}, {5, 307.0f / 1024, 7, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.resolution);
+    BoardOptions options;
+    options.gain_resolution = c.resolution;
+    Board board(options);
+    const auto loop = static_cast<std::uint8_t>(c.written.loop);
+    Command(board, link::WritePidCommand(loop, c.written.p, c.written.i, c.written.d));
+    const link::PidReport read = ReadGains(board, c.written.loop);
+    EXPECT_EQ(read.p, c.read.p);
+    EXPECT_EQ(read.i, c.read.i);
+    EXPECT_EQ(read.d, c.read.d);
+    // The controller flies with what it kept.
+    EXPECT_EQ(board.gains(c.written.loop), (Gains{c.read.p, c.read.i, c.read.d}));
+  }
+}
+
 TEST(BoardCommandsTest, SelectedLoopDecidesWhatTheTrackingSamplesFollow) {
   Board board;
   for (const int loop : {4, 1, 3, 2}) {

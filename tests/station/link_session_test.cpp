@@ -148,6 +148,63 @@ TEST_F(LinkSessionTest, FramesOfOneDeliveryAreTimedByTheirPlaceInIt) {
   EXPECT_NEAR(h.types[1].since_last_s, 0, 1e-9);                   // 0xA6, the last byte
 }
 
+// A frame from the line is stamped at its delivery's arrival; a replay's at the time of the
+// record that completed it, a delivery queued behind a sink with the times it came with.
+TEST_F(LinkSessionTest, EachFrameIsStampedWithTheTimeOfTheRecordThatCompletedIt) {
+  constexpr Nanos kS = 1'000'000'000;
+  std::vector<double> stamps;
+  bool nested = false;
+  QObject::connect(&session(), &LinkSession::frameReceived, &session(), [&](std::uint8_t type) {
+    stamps.push_back(session().frame_time_s());
+    if (type != link::kTypeFlow || port_.captured.empty() || nested) return;
+    nested = true;  // as if the sink ran the event loop and the replay delivered more
+    port_.captured = {{10, 4 * kS}};
+    port_.Deliver(link::BuildFrame(link::kTypeFlow, Bytes(4, 0)));
+  });
+  Bytes both = link::BuildFrame(link::kTypeFlow, Bytes(4, 0));             // 10 bytes
+  const Bytes status = link::BuildFrame(link::kTypeStatus, Bytes(10, 0));  // 16 bytes
+  both.insert(both.end(), status.begin(), status.end());
+  port_.Deliver(both);
+  // The status frame's first two bytes came with the first record, its rest with the second.
+  port_.captured = {{12, 2 * kS}, {26, 3 * kS}};
+  port_.Deliver(both);
+  EXPECT_EQ(stamps, std::vector<double>({1, 1, 2, 3, 4}));
+}
+
+// Stamps for frames that come from the line, then from a replay played from its start, sought
+// back, and the line again: each stretch as far apart as its source says, never going back.
+TEST(StreamTimesTest, EachStretchKeepsItsSpacingAndStampsNeverGoBack) {
+  struct Frame {
+    Nanos time;
+    bool captured;
+    Nanos stamp;
+  };
+  const struct {
+    const char* name;
+    std::vector<Frame> frames;
+  } kCases[] = {
+      {"a replay first keeps its times", {{0, true, 0}, {5, true, 5}, {9, true, 9}}},
+      {"the line, a replay, a seek back, the line again",
+       {{1000, false, 1000},
+        {1010, false, 1010},
+        {0, true, 1010},
+        {5, true, 1015},
+        {2, true, 1015},
+        {3, true, 1016},
+        {1020, false, 1020},
+        {1030, false, 1030}}},
+      {"a replay played ahead of the line's clock",
+       {{100, false, 100}, {0, true, 100}, {500, true, 600}, {200, false, 600}, {210, false, 610}}},
+      {"a seek forward keeps the gap", {{0, true, 0}, {10, true, 10}, {400, true, 400}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StreamTimes times;
+    for (const Frame& f : c.frames)
+      EXPECT_EQ(times.Next(f.time, f.captured), f.stamp) << f.time;
+  }
+}
+
 TEST_F(LinkSessionTest, OneClosePathForTheSwitchTheCloseOperationAndALostDevice) {
   port_.Open();
   session().port_open_requested = true;

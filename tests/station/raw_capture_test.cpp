@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "capture/capture_file.h"
 #include "link/commands.h"
@@ -80,6 +83,47 @@ TEST_F(RawRecordTest, TheHistoryIsSizedForTheLineInForceAndKeepsWhatItHolds) {
   EXPECT_EQ(ring.oldest_ns(), now_ - 600 * kSecond);
   EXPECT_EQ(dropped_early, 0);
   EXPECT_EQ(largest, Bound("921600,n,8,1"));
+}
+
+// The select command that chose the tracked loop went out before the capture's time 0: the
+// header names the loop in force there, for a recording begun later and for a history whose
+// ring has lost the command.
+TEST_F(RawRecordTest, ACaptureNamesTheLoopSelectedBeforeItBegan) {
+  port_.Open();
+  const auto select = [&](std::uint8_t loop) {
+    ASSERT_TRUE(station_.sender.Send(link::SelectPidCommand(loop)));
+  };
+  const auto loop_of = [&](const char* name) {
+    capture::Header header;
+    const auto records = ReadCapture(scratch_.path() / name, &header);
+    return std::pair(header.selected_loop, records.size());
+  };
+  const auto record = [&](const char* name, const std::function<void()>& meanwhile) {
+    ASSERT_TRUE(station_.raw.StartRecording(scratch_.path() / name, nullptr));
+    meanwhile();
+    ASSERT_TRUE(station_.raw.StopRecording(nullptr));
+  };
+  record("before_any.tcap", [] {});
+  select(2);
+  select(0);  // "loop 0" chooses none: the board stays on loop 2
+  now_ += kSecond;
+  record("two.tcap", [&] { select(3); });  // 3 is a record of the capture
+  now_ += 300 * kSecond;
+  select(4);
+  now_ += 301 * kSecond;
+  port_.Deliver(ImuFrame(1));
+  ASSERT_TRUE(station_.raw.SaveHistory(scratch_.path() / "history.tcap", nullptr));
+  now_ += 301 * kSecond;
+  port_.Deliver(ImuFrame(2));
+  ASSERT_TRUE(station_.raw.SaveHistory(scratch_.path() / "later.tcap", nullptr));
+
+  using Seen = std::pair<std::optional<int>, std::size_t>;  // the loop, and how many records
+  EXPECT_EQ(loop_of("before_any.tcap"), Seen(std::nullopt, 0));
+  EXPECT_EQ(loop_of("two.tcap"), Seen(2, 1));
+  // The ring has lost every command up to the 3; the 4 came after its oldest record.
+  EXPECT_EQ(loop_of("history.tcap"), Seen(3, 2));
+  EXPECT_EQ(loop_of("later.tcap"), Seen(4, 2));
+  EXPECT_EQ(station_.raw.selected_loop(), 4);
 }
 
 TEST(RawRecordReplayTest, AReplayEntersNeitherTheHistoryNorARecording) {

@@ -101,6 +101,39 @@ TEST_F(ReplayTest, PlaysTheCapturesFramesAtTheirTimesScaledByTheSpeed) {
   EXPECT_TRUE(replay_.finished());
 }
 
+// However the replay gathers records into deliveries, each frame is stamped with its record's
+// time; sought back, the stamps go on from the last and keep the capture's spacing.
+TEST_F(ReplayTest, FramesAreStampedAtTheirRecordsTimes) {
+  std::map<float, std::vector<double>> stamps;  // by yaw: each time it was delivered
+  double last = 0;
+  bool back = false;
+  QObject::connect(&station_.session, &LinkSession::imuFrame, [&](const link::ImuReport& r) {
+    const double t = station_.session.frame_time_s();
+    back = back || t < last;
+    last = t;
+    stamps[r.yaw].push_back(t);
+  });
+  // Frame i's record: its own up to 0.9 s, then the pair it is in, at the pair's second.
+  const auto record_s = [](int i) { return (i < 10 || i % 2 == 1 ? i : i + 1) * 0.1; };
+  replay_.Open();
+  replay_.SetSpeed(0);
+  Advance(0);
+  ASSERT_TRUE(replay_.finished());
+  for (int i = 0; i < 50; ++i)
+    EXPECT_NEAR(stamps[static_cast<float>(i)].at(0), record_s(i), 1e-12) << i;
+  QSignalSpy rewound(&station_.session, &LinkSession::rewound);
+  replay_.SeekTime(3050 * kMs);
+  replay_.SeekTime(1250 * kMs);  // back: from the start
+  EXPECT_EQ(rewound.count(), 2);  // for the displays that keep what they measured
+  Advance(0);
+  ASSERT_TRUE(replay_.finished());
+  EXPECT_FALSE(back);
+  const double moved = stamps[13.0f].back() - record_s(13);
+  EXPECT_GE(moved, 4.9 - 1.3);
+  for (int i = 14; i < 50; ++i)
+    EXPECT_NEAR(stamps[static_cast<float>(i)].back() - moved, record_s(i), 1e-9) << i;
+}
+
 TEST_F(ReplayTest, SeekingLandsWithTheDisplaysAsIfPlayedThere) {
   replay_.Open();
   replay_.SeekTime(3050 * kMs);

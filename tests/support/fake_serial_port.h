@@ -28,6 +28,7 @@ class FakeSerialPort final : public platform::SerialPort {
     return true;
   }
   void DiscardBuffers() override { ++discards; }
+  std::span<const platform::CapturedStretch> captured_times() const override { return captured; }
 
   // Delivers bytes as if they had arrived on the line.
   void Deliver(const QByteArray& bytes) { emit bytesReceived(bytes); }
@@ -47,6 +48,8 @@ class FakeSerialPort final : public platform::SerialPort {
   int open_calls = 0;
   int discards = 0;
   std::vector<std::vector<std::uint8_t>> written;
+  // What the next deliveries say of when they were captured, as a replay does (empty: live).
+  std::vector<platform::CapturedStretch> captured;
 
  protected:
   bool ApplyLineSettings(const serial::LineSettings&) override { return true; }

@@ -60,26 +60,40 @@ TEST_F(DecodeStepsTest, SimulatorCaptureGivesTheModelsFigures) {
   }
 }
 
-// A capture as the station records one: the see-PID command it sent, then what the board sent.
+// A capture as the station records one: the loop the header says was selected when the
+// recording began, and the see-PID commands it sent meanwhile, then what the board sent. The
+// last command wins over the header; the header speaks when the capture holds none.
 TEST_F(DecodeStepsTest, LoopIsTheOneTheCaptureSelected) {
-  const auto path = dir_ / "yaw.tcap";
-  capture::Writer writer;
-  std::string error;
-  ASSERT_TRUE(writer.Open(path, capture::Header{}, &error)) << error;
-  sim::Board board;
-  std::vector<std::uint8_t> out;
-  const auto select = link::SelectPidCommand(3);
-  writer.Append(capture::Direction::kSent, 0, select);
-  board.Receive(select, out);
-  for (int ms = 5; ms <= 7900; ms += 5) {
-    out.clear();
-    board.Advance(std::chrono::milliseconds(5), out);
-    if (!out.empty()) writer.Append(capture::Direction::kReceived, ms * 1'000'000LL, out);
+  const struct {
+    const char* name;
+    std::optional<int> header;
+    bool select_sent;
+  } kCases[] = {
+      {"command only", std::nullopt, true},
+      {"header only (recording begun after the select)", 3, false},
+      {"command over the header", 1, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir_ / "yaw.tcap";
+    capture::Writer writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, {"115200,n,8,1", "SIM", 0, c.header}, &error)) << error;
+    sim::Board board;
+    std::vector<std::uint8_t> out;
+    const auto select = link::SelectPidCommand(3);
+    if (c.select_sent) writer.Append(capture::Direction::kSent, 0, select);
+    board.Receive(select, out);
+    for (int ms = 5; ms <= 7900; ms += 5) {
+      out.clear();
+      board.Advance(std::chrono::milliseconds(5), out);
+      if (!out.empty()) writer.Append(capture::Direction::kReceived, ms * 1'000'000LL, out);
+    }
+    ASSERT_TRUE(writer.Close());
+    const test::Result r = Run("--steps --step-threshold 5 " + Quoted(path));
+    EXPECT_EQ(r.status, 0) << r.err;
+    ExpectModelSteps(r.out, 3, true, 3);
   }
-  ASSERT_TRUE(writer.Close());
-  const test::Result r = Run("--steps --step-threshold 5 " + Quoted(path));
-  EXPECT_EQ(r.status, 0) << r.err;
-  ExpectModelSteps(r.out, 3, true, 3);
 }
 
 TEST_F(DecodeStepsTest, UsageErrors) {

@@ -241,7 +241,7 @@ class Decoder {
                                 : TimePoint(std::chrono::floor<std::chrono::system_clock::duration>(
                                       std::chrono::nanoseconds(reader.header().start_utc_ns)));
     Result result = Result::kDone;
-    if (steps_) steps_->Restart();
+    if (steps_) steps_->BeginCapture(reader.header().selected_loop);
     capture::Record record;
     while (reader.Next(&record)) {
       if (record.direction != capture::Direction::kReceived) {

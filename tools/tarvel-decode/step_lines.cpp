@@ -35,10 +35,9 @@ void StepLines::Restart() {
 }
 
 void StepLines::Commands::OnGoodFrame(link::FrameView frame) {
-  const std::uint8_t type = frame.type();
-  if (type <= link::kCmdSelectPidBase || type > link::kCmdSelectPidBase + 4) return;
+  if (!link::IsSelectCommand(frame.type())) return;
   lines_->Restart();
-  lines_->loop_ = type - link::kCmdSelectPidBase;
+  lines_->loop_ = link::SelectCommandLoop(frame.type());
 }
 
 void StepLines::OnGoodFrame(link::FrameView frame) {

@@ -8,11 +8,13 @@
 // "time_s" is the time of the first sample with the new target: of a capture file the time of
 // the record that completed its frame, of raw bytes the time the bytes up to the frame's end
 // take on the line (which is the board's time only where the line was kept busy). "loop" is
-// the loop the last see-PID command (D6..D9) of the capture selected, null when there was
-// none (raw bytes carry no commands); a command starts the samples afresh, the step in
-// progress reported with what it showed. "rise_s" and "settling_s" are null when the response
-// did not get there before the window ended. Each capture file is a timeline of its own: the
-// step in progress is reported at its start, and the samples start afresh.
+// the loop the last see-PID command (D6..D9) of the capture selected, or before one the loop
+// the capture's header names (selected when the recording began), null when neither says
+// (raw bytes carry no commands); a command starts the samples afresh, the step in progress
+// reported with what it showed. A capture whose header names no loop (one written before
+// headers said) keeps the loop the inputs before it left. "rise_s" and "settling_s" are null when
+// the response did not get there before the window ended. Each capture file is a timeline of its
+// own: the step in progress is reported at its start, and the samples start afresh.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +42,13 @@ class StepLines final : public link::FrameEvents {
   }
   // The commands the station sent (a capture's sent records), in order.
   void OnSent(std::span<const std::uint8_t> bytes);
-  // A new timeline begins (the start of a capture file): reports the step in progress.
+  // A new timeline begins: reports the step in progress.
   void Restart();
+  // A capture file begins (a new timeline); `selected_loop` is the loop its header names.
+  void BeginCapture(std::optional<int> selected_loop) {
+    Restart();
+    if (selected_loop) loop_ = selected_loop;
+  }
   // The end of the stream: reports the step in progress.
   void Finish() { Restart(); }
 

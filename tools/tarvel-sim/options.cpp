@@ -10,6 +10,7 @@ namespace tarvel::simtool {
 namespace {
 
 constexpr double kMaxDuration = 24 * 3600;
+constexpr double kMaxGainResolution = 1000;
 
 // The whole text as a number, nothing before or after it.
 template <typename T>
@@ -59,11 +60,12 @@ bool ParseRate(std::string_view text, sim::FrameRates& rates) {
 
 std::string Usage() {
   return "usage: tarvel-sim [--link PATH] [--seed N] [--rate KIND=HZ ...] [--corrupt P]\n"
-         "                  [--noise P] [--max-noise N] [--split] [--log-commands FILE]\n"
+         "                  [--noise P] [--max-noise N] [--gain-resolution R] [--split]\n"
+         "                  [--log-commands FILE]\n"
          "       tarvel-sim --output FILE --duration S [--seed N] [--rate KIND=HZ ...]\n"
-         "                  [--corrupt P] [--noise P] [--max-noise N]\n"
+         "                  [--corrupt P] [--noise P] [--max-noise N] [--gain-resolution R]\n"
          "       tarvel-sim --capture FILE --duration S [--seed N] [--rate KIND=HZ ...]\n"
-         "                  [--corrupt P] [--noise P] [--max-noise N]\n"
+         "                  [--corrupt P] [--noise P] [--max-noise N] [--gain-resolution R]\n"
          "\n"
          "Simulates the attitude board and its flight controller.\n"
          "\n"
@@ -86,6 +88,10 @@ std::string Usage() {
          "  --corrupt P      probability that a frame has a wrong checksum (0..1)\n"
          "  --noise P        probability of a burst of random bytes before a frame (0..1)\n"
          "  --max-noise N    longest burst in bytes, 1..1000 (default 16)\n"
+         "  --gain-resolution R\n"
+         "                   keep each PID gain written as the nearest multiple of R, as a\n"
+         "                   fixed-point firmware would, so reading it back answers another\n"
+         "                   value (0..1000; default 0: kept as written)\n"
          "  --split          write the stream in small random pieces with short pauses\n"
          "  --log-commands FILE\n"
          "                   write each command frame received from the station to FILE, one\n"
@@ -148,6 +154,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       ok = take_value() && ParseReal(value, 0, 1, o.board.faults.corrupt_checksum);
     } else if (name == "--noise") {
       ok = take_value() && ParseReal(value, 0, 1, o.board.faults.noise);
+    } else if (name == "--gain-resolution") {
+      ok = take_value() && ParseReal(value, 0, kMaxGainResolution, o.board.gain_resolution);
     } else if (name == "--max-noise") {
       ok = take_value() && ParseNumber(value, o.board.faults.max_noise_bytes) &&
            o.board.faults.max_noise_bytes >= 1 &&
