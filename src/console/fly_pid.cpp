@@ -78,6 +78,9 @@ void FlyPID::Bind() {
   connect(tracking_, &TrackingPanel::loopPicked, this,
           [this](int loop) { steps_->Restart(loop, true); });
   connect(steps_, &StepPanel::stepFound, tracking_, &TrackingPanel::MarkStep);
+  // A replay moved back: the steps measured further on are not the ones to come.
+  connect(&station_.session, &station::LinkSession::rewound, this,
+          [this] { steps_->Restart(tracking_->loop(), false); });
   connect(gains_, &GainLink::written, this,
           [this](int loop, const std::optional<tuning::LoopGains>& before,
                  const tuning::LoopGains& after) {

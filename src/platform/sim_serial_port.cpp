@@ -16,8 +16,10 @@ std::int64_t SteadyNanos() {
 
 }  // namespace
 
-SimSerialPort::SimSerialPort(Clock clock, QObject* parent)
-    : SerialPort(parent), clock_(clock ? std::move(clock) : Clock(SteadyNanos)) {
+SimSerialPort::SimSerialPort(Clock clock, sim::BoardOptions board, QObject* parent)
+    : SerialPort(parent),
+      board_options_(board),
+      clock_(clock ? std::move(clock) : Clock(SteadyNanos)) {
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, &SimSerialPort::OnTick);
 }
@@ -26,7 +28,7 @@ SimSerialPort::~SimSerialPort() = default;
 
 void SimSerialPort::Open() {
   if (open_) return;
-  if (!board_) board_ = std::make_unique<sim::Board>();
+  if (!board_) board_ = std::make_unique<sim::Board>(board_options_);
   open_ = true;
   pending_.clear();
   pace_.Start(clock_());

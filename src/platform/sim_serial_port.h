@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/serial_port.h"
+#include "sim/board_options.h"
 #include "sim/real_time_pace.h"
 
 namespace tarvel::sim {
@@ -33,8 +34,9 @@ class SimSerialPort final : public SerialPort {
 
   using Clock = std::function<std::int64_t()>;  // monotonic nanoseconds
 
-  // An empty clock means the steady clock; tests pass their own.
-  explicit SimSerialPort(Clock clock = {}, QObject* parent = nullptr);
+  // An empty clock means the steady clock; tests pass their own, and a board of their own
+  // (a board that rounds the gains written to it, say).
+  explicit SimSerialPort(Clock clock = {}, sim::BoardOptions board = {}, QObject* parent = nullptr);
   ~SimSerialPort() override;
 
   bool IsOpen() const override { return open_; }
@@ -55,6 +57,7 @@ class SimSerialPort final : public SerialPort {
  private:
   void Run(std::chrono::microseconds elapsed);
 
+  sim::BoardOptions board_options_;
   std::unique_ptr<sim::Board> board_;
   QTimer timer_;
   Clock clock_;

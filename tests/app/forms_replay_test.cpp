@@ -75,10 +75,9 @@ class FormsReplayTest : public ::testing::Test {
   }
   // Every read-out of the main window (and the console's, once it exists), after the
   // refresh that shows the newest telemetry; not the frame rate, a count of the last second.
-  // Nor, yet, the console's step figures (Label65..68): now that a replay's frames are
-  // stamped at their records' times it measures the capture's steps, and after a seek or
-  // step back it still shows steps measured further on, until the console starts its figures
-  // again at LinkSession::rewound.
+  // Not the console's step figures (Label65..68): a step back starts the measurement afresh
+  // (LinkSession::rewound), so they read "--" until the next step, where playing forward
+  // showed the last step before that point.
   QStringList Shown() {
     test_support::Tick(osc(), "display_time");
     QStringList texts;

@@ -60,42 +60,63 @@ TEST(FlyPidSimTest, ReadAllReadsTheFiveLoopsInOrderFromTheSimulatedBoard) {
 }
 
 // A tuning round on the simulated board: every loop read, changed, written and verified, in
-// the board's own time (the port delivers every kTickMs).
+// the board's own time (the port delivers every kTickMs); and a board that stores its gains
+// to 0.01, so that what it answers differs from what was written.
 TEST(FlyPidSimTest, AVerifiedWriteOfAllFiveLoopsTakesWellUnderThreeSeconds) {
-  platform::SimSerialPort port([] { return std::int64_t{0}; });
-  station::Station station(port);
-  test_support::ScriptedConfirmBox confirm;
-  FlyPID w(station, nullptr, {}, {.confirm = &confirm, .note = {}});
-  QObject::connect(&station.session, &station::LinkSession::pidFrame,
-                   [&](const link::PidReport& r) { w.Decode_PID(r); });
-  QStringList log;
-  QObject::connect(&station.log, &station::MessageLog::posted, [&](const QString& s) { log << s; });
-  const GainLink& gains = *test_support::Control<GainLink>(w, "gains");
-  const auto run = [&] {
-    int ms = 0;
-    for (; gains.busy() && ms < 10000; ms += platform::SimSerialPort::kTickMs)
-      port.Advance(platform::SimSerialPort::kTickMs);
-    return ms;
-  };
-  port.Open();
-  w.EnsureLoaded();
-  test_support::Control<QPushButton>(w, "Command13")->click();
-  run();
-  const char* const p_boxes[] = {"Text1", "Text6", "Text9", "Text12", "Text13"};
-  for (int loop = 1; loop <= 5; ++loop) {
-    QLineEdit* box = test_support::Control<QLineEdit>(w, p_boxes[loop - 1]);
-    box->setText(QString::number(1.25 * loop + 0.125));  // none of the board's gains
-    emit box->textEdited(box->text());
+  for (const double resolution : {0.0, 0.01}) {
+    SCOPED_TRACE(resolution);
+    sim::BoardOptions board;
+    board.gain_resolution = resolution;
+    platform::SimSerialPort port([] { return std::int64_t{0}; }, board);
+    station::Station station(port);
+    test_support::ScriptedConfirmBox confirm;
+    FlyPID w(station, nullptr, {}, {.confirm = &confirm, .note = {}});
+    QObject::connect(&station.session, &station::LinkSession::pidFrame,
+                     [&](const link::PidReport& r) { w.Decode_PID(r); });
+    QStringList log;
+    QObject::connect(&station.log, &station::MessageLog::posted,
+                     [&](const QString& s) { log << s; });
+    const GainLink& gains = *test_support::Control<GainLink>(w, "gains");
+    const auto run = [&] {
+      int ms = 0;
+      for (; gains.busy() && ms < 10000; ms += platform::SimSerialPort::kTickMs)
+        port.Advance(platform::SimSerialPort::kTickMs);
+      return ms;
+    };
+    port.Open();
+    w.EnsureLoaded();
+    test_support::Control<QPushButton>(w, "Command13")->click();
+    run();
+    const char* const p_boxes[] = {"Text1", "Text6", "Text9", "Text12", "Text13"};
+    QStringList outcomes;
+    for (int loop = 1; loop <= 5; ++loop) {
+      QLineEdit* box = test_support::Control<QLineEdit>(w, p_boxes[loop - 1]);
+      const float p = 1.25f * static_cast<float>(loop) + 0.125f;  // none of the board's gains
+      box->setText(QString::number(p));
+      emit box->textEdited(box->text());
+      outcomes << LoopName(loop) +
+                      (resolution == 0
+                           ? QString(" 已写入并核对")
+                           : QString(" 写入后核对不符: 飞控未接受 Pk（写入 %1，飞控为 %2）")
+                                 .arg(p)
+                                 .arg(std::round(p * 100) / 100));
+    }
+    log.clear();
+    test_support::Control<QPushButton>(w, "Command14")->click();
+    const int ms = run();
+    EXPECT_LE(ms, 3000);
+    ::testing::Test::RecordProperty("round_ms", ms);
+    if (resolution == 0)
+      outcomes = QStringList{"横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已写入并核对"};
+    EXPECT_EQ(log, QStringList{"全部写入: " + outcomes.join("; ")});
+    for (int loop = 1; loop <= 5; ++loop) {
+      // The board's gains are what it answered; a box it did not take stays marked.
+      const float p = 1.25f * static_cast<float>(loop) + 0.125f;
+      EXPECT_EQ(*gains.book().board(loop, 0),
+                resolution == 0 ? p : static_cast<float>(std::round(p * 100) / 100));
+      EXPECT_EQ(gains.book().Marked(loop, 0), resolution != 0);
+    }
   }
-  log.clear();
-  test_support::Control<QPushButton>(w, "Command14")->click();
-  const int ms = run();
-  EXPECT_EQ(log,
-            QStringList{"全部写入: 横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已写入并核对"});
-  EXPECT_LE(ms, 3000);
-  ::testing::Test::RecordProperty("round_ms", ms);
-  for (int loop = 1; loop <= 5; ++loop)
-    EXPECT_EQ(gains.book().board(loop, 0), 1.25f * static_cast<float>(loop) + 0.125f);
 }
 
 TEST_F(FlyPidTest, ReadAllReportsALoopThatDoesNotAnswerAndGoesOnWithTheNext) {
@@ -382,6 +403,9 @@ TEST_F(FlyPidTest, StepsShowTheirFiguresGoIntoTheTuningLogAndAreExported) {
   ASSERT_EQ(log->rowCount(), 1);
   EXPECT_EQ(log->item(0, 2)->text(), "阶跃 0→10");
   EXPECT_EQ(log->item(0, 7)->text(), "1.5");
+  // A replay moved back: what comes is measured afresh.
+  station_->session.Rewind();
+  EXPECT_EQ(C<QLabel>("Label65")->text(), "上升时间: --");
   // Another loop is another signal: the analysis starts afresh, once the old loop's samples
   // still on the line have passed; the log keeps what it has.
   C<QComboBox>("Combo1")->setCurrentIndex(2);
