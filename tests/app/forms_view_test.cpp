@@ -66,6 +66,7 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
     emit test_support::Control<widgets::WavePlot>(console, "iPlotX1")->viewOptionsChanged();
     test_support::Control<QComboBox>(console, "Combo1")->setCurrentIndex(2);
     emit test_support::Control<QComboBox>(console, "Combo1")->activated(2);
+    test_support::Control<QCheckBox>(console, "Check2")->click();  // the control output hidden
     windows::about& about = forms->about();
     about.show();
     about.move(360, 250);
@@ -90,6 +91,7 @@ TEST_F(FormsViewTest, WindowsAndViewChoicesSurviveARestart) {
   EXPECT_FALSE(test_support::Control<widgets::WavePlot>(console, "iPlotX1")->time_axis_shown());
   console.EnsureLoaded();
   EXPECT_EQ(test_support::Control<QComboBox>(console, "Combo1")->currentIndex(), 2);
+  EXPECT_FALSE(test_support::Control<widgets::WavePlot>(console, "iPlotX1")->channel_visible(2));
   windows::about& about = forms->about();
   about.show();
   EXPECT_EQ(about.pos(), QPoint(360, 250));
