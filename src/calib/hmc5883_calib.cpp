@@ -5,7 +5,6 @@
 
 #include "calib/coverage_view.h"
 #include "calib/quality_texts.h"
-#include "fileio/whole_file.h"
 #include "link/commands.h"
 #include "magfit/sample_csv.h"
 #include "session/outcome.h"
@@ -139,20 +138,11 @@ void hmc5883_calib::Command1_Click() {
 }
 
 void hmc5883_calib::Command2_Click() {
-  const QString job = QStringLiteral("保存磁力计样本");
-  const QString path = station_.dialogs.Save(
-      session::FileKind::kMagSamples,
-      {job, {}, QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), {}},
-      QStringLiteral("mag_samples"));
-  if (path.isEmpty()) return;
-  const fileio::SaveResult saved =
-      fileio::SaveWholeFile(session::PathOf(path), magfit::SampleCsvText(samples_));
-  const session::Outcome outcome(station_.log);
-  if (saved.ok()) {
-    outcome.Done(job, path, QStringLiteral("（%1 个）").arg(samples_.size()));
-  } else {
-    outcome.Failed(job, path, saved.reason());
-  }
+  session::Outcome(station_.log)
+      .SaveAskedCsv(station_.dialogs, session::FileKind::kMagSamples,
+                    QStringLiteral("保存磁力计样本"), QStringLiteral("mag_samples"),
+                    magfit::SampleCsvText(samples_),
+                    QStringLiteral("（%1 个）").arg(samples_.size()));
 }
 
 }  // namespace tarvel::calib

@@ -13,7 +13,7 @@
 
 #include "console/console_parts.h"
 #include "console/gain_link.h"
-#include "fileio/whole_file.h"
+#include "session/file_dialogs.h"
 #include "session/outcome.h"
 #include "station/station.h"
 #include "widgets/frame_box.h"
@@ -221,19 +221,10 @@ void StepPanel::AddRow(const TuningEntry& e) {
 }
 
 void StepPanel::Export() {
-  const QString title = QStringLiteral("导出调参记录");
-  const QString path = station_.dialogs.Save(
-      session::FileKind::kGainSet,
-      {title, {}, QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), {}},
-      QStringLiteral("tuning"));
-  if (path.isEmpty()) return;
-  const fileio::SaveResult saved =
-      fileio::SaveWholeFile(session::PathOf(path), tuning::CsvText(log_));
-  const session::Outcome outcome(station_.log);
-  if (saved.ok())
-    outcome.Done(title, path, QStringLiteral("（%1 条）").arg(log_.entries().size()));
-  else
-    outcome.Failed(title, path, saved.reason());
+  session::Outcome(station_.log)
+      .SaveAskedCsv(station_.dialogs, session::FileKind::kGainSet, QStringLiteral("导出调参记录"),
+                    QStringLiteral("tuning"), tuning::CsvText(log_),
+                    QStringLiteral("（%1 条）").arg(log_.entries().size()));
 }
 
 }  // namespace tarvel::console

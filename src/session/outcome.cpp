@@ -2,7 +2,9 @@
 
 #include <QDir>
 
+#include "fileio/whole_file.h"
 #include "format/outcome_text.h"
+#include "session/file_dialogs.h"
 #include "station/message_log.h"
 
 namespace tarvel::session {
@@ -32,6 +34,20 @@ void Outcome::Failed(const QString& job, const QString& file, const QString& rea
 
 void Outcome::Post(const QString& line) const {
   log_.Post(line);
+}
+
+void Outcome::SaveAskedCsv(FileDialogs& dialogs, FileKind kind, const QString& job,
+                           const QString& stem, const std::string& bytes,
+                           const QString& detail) const {
+  const QString path = dialogs.Save(
+      kind, {job, {}, QStringLiteral("csv"), QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), {}},
+      stem);
+  if (path.isEmpty()) return;
+  const fileio::SaveResult saved = fileio::SaveWholeFile(PathOf(path), bytes);
+  if (saved.ok())
+    Done(job, path, detail);
+  else
+    Failed(job, path, saved.reason());
 }
 
 }  // namespace tarvel::session

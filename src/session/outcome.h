@@ -19,6 +19,9 @@ QString ShownFile(const std::filesystem::path& file);
 // The path of a name the user chose.
 std::filesystem::path PathOf(const QString& file);
 
+class FileDialogs;
+enum class FileKind;
+
 class Outcome {
  public:
   explicit Outcome(station::MessageLog& log) : log_(log) {}
@@ -34,6 +37,13 @@ class Outcome {
   }
   // Any other line of a file job (the fixed texts of the CSV log).
   void Post(const QString& line) const;
+
+  // A CSV file the user asked for: where to save it (a file of `kind`, proposing
+  // "<stem>_<date>_<time>.csv"), then `bytes` saved there whole (fileio::SaveWholeFile), and
+  // the outcome, "已<job>: <file><detail>" or why it failed. Nothing when the question is
+  // cancelled.
+  void SaveAskedCsv(FileDialogs& dialogs, FileKind kind, const QString& job, const QString& stem,
+                    const std::string& bytes, const QString& detail) const;
 
  private:
   station::MessageLog& log_;
