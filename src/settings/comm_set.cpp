@@ -1,5 +1,6 @@
 #include "settings/comm_set.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,12 +67,12 @@ QLabel* MakeText(QWidget* parent, const QString& text, int x, int y, int w, int 
 CommSet::CommSet(station::Station& station, platform::DeviceList& devices, QWidget* parent)
     : QWidget(parent, Qt::Window), station_(station), port_(station.port), devices_(devices) {
   setWindowTitle(QStringLiteral("OSC ComPort"));
-  setFixedSize(560, 330);
+  setFixedSize(560, 380);
   warn = [this](const QString& title, const QString& text) {
     QMessageBox::warning(this, title, text, QMessageBox::Ok);
   };
   iPanelX1 = new widgets::Panel(QStringLiteral("端口设置"), this);
-  iPanelX1->setGeometry(8, 8, 544, 314);
+  iPanelX1->setGeometry(8, 8, 544, 364);
   QWidget* p = iPanelX1;
   Label1 = MakeText(p, QStringLiteral("串口号"), 20, 40, 80);
   Combo1 = MakeList(p, {}, 100, 38, 330);
@@ -89,12 +90,21 @@ CommSet::CommSet(station::Station& station, platform::DeviceList& devices, QWidg
                     20, 186, 500, 60);
   Label5->setWordWrap(true);
   Com_set_O = new QPushButton(QStringLiteral("确定"), p);
-  Com_set_O->setGeometry(290, 260, 100, 32);
+  Com_set_O->setGeometry(290, 310, 100, 32);
   Comm_set_C = new QPushButton(QStringLiteral("取消"), p);
-  Comm_set_C->setGeometry(410, 260, 100, 32);
+  Comm_set_C->setGeometry(410, 310, 100, 32);
   Command1 = new QPushButton(QStringLiteral("默认值"), p);
-  Command1->setGeometry(20, 260, 100, 32);
+  Command1->setGeometry(20, 310, 100, 32);
+  Check1 = new QCheckBox(QStringLiteral("发送遥测(UDP)"), p);
+  Check1->setGeometry(20, 258, 140, 26);
+  Label6 = MakeText(p, QStringLiteral("地址"), 170, 260, 40);
+  Text1 = new QLineEdit(p);
+  Text1->setGeometry(210, 258, 180, 26);
+  Label7 = MakeText(p, QStringLiteral("端口"), 400, 260, 40);
+  Text2 = new QLineEdit(p);
+  Text2->setGeometry(440, 258, 80, 26);
   FillPorts();
+  ShowTelemetry(station_.telemetry_out.choice());
 
   connect(Com_set_O, &QPushButton::clicked, this, &CommSet::Com_set_O_Click);
   connect(Comm_set_C, &QPushButton::clicked, this, &CommSet::Comm_set_C_Click);
@@ -149,9 +159,16 @@ void CommSet::SelectInForce() {
                                                                 : 2);
 }
 
+void CommSet::ShowTelemetry(const station::TelemetryChoice& choice) {
+  Check1->setChecked(choice.send);
+  Text1->setText(choice.address);
+  Text2->setText(choice.port);
+}
+
 void CommSet::Form_Load() {
   setWindowTitle(QStringLiteral("Current Setting") + station_.board.Bracket());
   SelectInForce();
+  ShowTelemetry(station_.telemetry_out.choice());
 }
 
 void CommSet::Command1_Click() {
@@ -159,6 +176,7 @@ void CommSet::Command1_Click() {
   Combo2->setCurrentIndex(static_cast<int>(kBauds.indexOf(QStringLiteral("115200"))));
   Combo3->setCurrentIndex(3);
   Combo4->setCurrentIndex(0);
+  ShowTelemetry({});
 }
 
 void CommSet::Comm_set_C_Click() {
@@ -222,6 +240,9 @@ void CommSet::Com_set_O_Click() {
   const QString caption = station_.board.SetPort(port, text.toStdString());
   setWindowTitle(caption);
   station_.log.Post(caption);
+  const station::TelemetryChoice telemetry{Check1->isChecked(), Text1->text().trimmed(),
+                                           Text2->text().trimmed()};
+  if (telemetry != station_.telemetry_out.choice()) station_.telemetry_out.Set(telemetry);
   hide();
 }
 

@@ -2,14 +2,17 @@
 // CommSet: the port settings window. Chooses the port (the sixteen numbered ports, the serial
 // devices the system reports, the simulated board) and the line settings; on "确定" it puts
 // them into force on the port and stores them in OSC.ini (the station's board settings) and
-// reports them. It opens with the settings in force selected, so confirming it untouched
-// changes nothing.
+// reports them. It also chooses the telemetry for other programs (station::TelemetryOut): on
+// or off, address and port, put in force and kept in the user's settings by "确定". It opens
+// with the settings in force selected, so confirming it untouched changes nothing.
 
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace tarvel::platform {
@@ -18,7 +21,8 @@ class SerialPort;
 }  // namespace tarvel::platform
 namespace tarvel::station {
 class Station;
-}
+struct TelemetryChoice;
+}  // namespace tarvel::station
 namespace tarvel::widgets {
 class Panel;
 }
@@ -53,6 +57,10 @@ class CommSet : public QWidget {
   QPushButton* Comm_set_C;                    // "取消"
   QPushButton* Command1;                      // "默认值"
   QPushButton* Command2;                      // "刷新"
+  QCheckBox* Check1;                          // "发送遥测(UDP)": every frame to another program
+  QLabel *Label6, *Label7;                    // captions of the telemetry's address and port
+  QLineEdit* Text1;                           // the telemetry's address (an IP address)
+  QLineEdit* Text2;                           // the telemetry's port
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -60,6 +68,7 @@ class CommSet : public QWidget {
  private:
   void FillPorts();
   void SelectInForce();
+  void ShowTelemetry(const station::TelemetryChoice& choice);
 
   station::Station& station_;
   platform::SerialPort& port_;

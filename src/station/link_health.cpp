@@ -231,6 +231,8 @@ LinkHealthSnapshot LinkHealth::Snapshot(Nanos now, const serial::LineSettings& l
   s.device_losses = device_losses_;
   s.unknown_types = unknown_types_;
   s.short_frames = short_frames_;
+  s.telemetry_sent = telemetry_sent_;
+  s.telemetry_dropped = telemetry_dropped_;
   const std::uint64_t checked = good_frames_ + checksum_errors_;
   if (checked > 0) {
     s.checksum_error_pct =

@@ -67,6 +67,10 @@ struct LinkHealthSnapshot {
   std::uint64_t device_losses = 0;
   std::uint64_t unknown_types = 0;  // good frames of a TYPE without a decoder
   std::uint64_t short_frames = 0;   // good frames shorter than their TYPE's layout
+  // Telemetry datagrams (station/telemetry_out.h): handed to the system, and dropped because
+  // the socket would not take them at once.
+  std::uint64_t telemetry_sent = 0;
+  std::uint64_t telemetry_dropped = 0;
   // Checksum errors as a percentage of all checked frames (good + bad); 0 before any.
   double checksum_error_pct = 0;
   // Bytes per second over the last second, each direction.
@@ -103,6 +107,8 @@ class LinkHealth {
   void OnHeaderMissing();
   void OnOverflow();
   void OnDeviceLost();
+  void OnTelemetrySent() { ++telemetry_sent_; }
+  void OnTelemetryDropped() { ++telemetry_dropped_; }
 
   // "清零": every count and history back to zero.
   void Reset();
@@ -165,7 +171,7 @@ class LinkHealth {
   Nanos start_ = 0;
   std::uint64_t bytes_received_ = 0, bytes_sent_ = 0, good_frames_ = 0, checksum_errors_ = 0,
                 header_missing_ = 0, overflows_ = 0, device_losses_ = 0, unknown_types_ = 0,
-                short_frames_ = 0;
+                short_frames_ = 0, telemetry_sent_ = 0, telemetry_dropped_ = 0;
 };
 
 }  // namespace tarvel::station

@@ -92,6 +92,7 @@ void LinkSession::OnGoodFrame(link::FrameView frame) {
   const bool ends_quiet_spell = !catching_up_ && health_.OnFrame(frame, EventTime());
   const bool gap_marked = std::exchange(gaps_seen_[frame.type()], gaps_marked_) != gaps_marked_;
   frame_after_gap_ = ends_quiet_spell || gap_marked;
+  frame_ = frame;
   emit frameReceived(frame.type());
   const Delivery how = catching_up_ ? Delivery::kCatchUp : Delivery::kLive;
   std::visit(Overloaded{
@@ -110,6 +111,7 @@ void LinkSession::OnGoodFrame(link::FrameView frame) {
                  [&](const link::FlowReport& r) { emit flowFrame(r, how); },
              },
              link::DecodeFrame(frame));
+  frame_ = link::FrameView({});
 }
 
 void LinkSession::OnChecksumError() {

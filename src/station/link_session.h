@@ -93,6 +93,9 @@ class LinkSession : public QObject, private link::FrameEvents {
   // The stamp of the frame whose signals are running, in seconds (after them, the last
   // frame's; 0 before any): a plot clock that stamps each frame as the session took it.
   double frame_time_s() const { return static_cast<double>(frame_times_.last()) * 1e-9; }
+  // The bytes of the frame whose signals are running (LEN to SUM), for a sink that passes the
+  // frame on as it came (the telemetry); empty outside them. Valid only while they run.
+  link::FrameView frame() const { return frame_; }
 
   // Catching up: a replay that went back delivers again, at once, what it had delivered before
   // (docs/architecture.md, "Raw captures and replays"). Frames still reach every sink, marked
@@ -101,6 +104,7 @@ class LinkSession : public QObject, private link::FrameEvents {
   // and the sinks that count or record (the frame-rate read-out, the CSV recorder, the
   // calibration's samples) skip them.
   void SetCatchingUp(bool on) { catching_up_ = on; }
+  bool catching_up() const { return catching_up_; }
 
   // Set when the user asked for the port to be opened, cleared by ClosePort(): tells the
   // status report whether a closed port is a failure or the normal state.
@@ -142,7 +146,7 @@ class LinkSession : public QObject, private link::FrameEvents {
   LinkHealth& health_;
   Clock clock_;
   link::FrameReceiver receiver_{*this};
-  bool in_receive_ = false;   // a delivery is being handled
+  bool in_receive_ = false;  // a delivery is being handled
   bool catching_up_ = false;
   struct Pending {
     QByteArray bytes;
@@ -155,10 +159,11 @@ class LinkSession : public QObject, private link::FrameEvents {
   std::vector<platform::CapturedStretch> delivery_captured_;
   std::size_t delivery_size_ = 0;
   StreamTimes frame_times_;
-  double byte_ns_ = 0;        // time one character takes on the line
+  double byte_ns_ = 0;  // time one character takes on the line
   std::uint64_t gaps_marked_ = 0;
   std::array<std::uint64_t, 256> gaps_seen_{};  // per TYPE: gaps_marked_ at its last frame
   bool frame_after_gap_ = false;
+  link::FrameView frame_{{}};
 };
 
 }  // namespace tarvel::station

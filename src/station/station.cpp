@@ -12,6 +12,7 @@ Station::Station(platform::SerialPort& serial_port, LinkSession::Clock clock,
       raw(session),
       player([this](const QString& line) { log.Post(line); }),
       reconnect(session, services.devices),
+      telemetry_out(session, health, log, services.user_settings),
       dialogs(services.files, services.user_settings),
       port_control(session, reconnect, log),
       ticker(

@@ -10,7 +10,7 @@
 // sensor frames fill the telemetry state and raise its refresh flags, PWM frames the console's
 // channels, the magnetometer extremes and optical-flow samples their records. A window that
 // connects to the same report afterwards sees the record already updated. The reconnect
-// follows the session's device losses and closes.
+// follows the session's device losses and closes; the telemetry sends every frame on.
 
 #include <filesystem>
 
@@ -30,6 +30,7 @@
 #include "station/raw_capture.h"
 #include "station/reconnector.h"
 #include "station/records.h"
+#include "station/telemetry_out.h"
 
 class QSettings;
 
@@ -47,7 +48,8 @@ struct StationServices {
   platform::DeviceList* devices = nullptr;  // where the reconnect looks for a lost device
   std::filesystem::path ini_path;           // OSC.ini: the board's settings
   platform::FileChooser* files = nullptr;   // the file dialogs
-  QSettings* user_settings = nullptr;       // the folders the dialogs remember
+  // The folders the dialogs remember, the telemetry's choice.
+  QSettings* user_settings = nullptr;
   // Raw replays: the replay port and how the station's port is switched to it (true) and
   // back (false).
   platform::ReplaySerialPort* replay = nullptr;
@@ -82,6 +84,7 @@ class Station {
   csvlog::CsvRecorder recorder;
   csvlog::CsvPlayer player;  // the CSV log being played back into the displays
   Reconnector reconnect;
+  TelemetryOut telemetry_out;  // every frame to another program, when the user asks for it
 
   TelemetryState telemetry;
   ConsoleChannels console_channels;

@@ -22,9 +22,10 @@ constexpr int kRowHeight = 26;
 constexpr int kTableWidth = 728;
 
 // Table1's titles, two to a row: (row, column) is title number 2 * row + column / 2.
-constexpr std::array<const char*, 12> kLinkTitles = {
-    "收到字节", "发送字节", "接收速率 (字节/秒)", "发送速率 (字节/秒)", "线路负载 (%)", "正确帧",
-    "校验错误", "帧头丢失", "缓冲区溢出",         "设备断开",           "未知类型帧",   "过短帧",
+constexpr std::array<const char*, 14> kLinkTitles = {
+    "收到字节",   "发送字节", "接收速率 (字节/秒)", "发送速率 (字节/秒)", "线路负载 (%)",
+    "正确帧",     "校验错误", "帧头丢失",           "缓冲区溢出",         "设备断开",
+    "未知类型帧", "过短帧",   "遥测已发送 (UDP)",   "遥测丢弃 (UDP)",
 };
 
 constexpr std::array<std::pair<const char*, int>, 9> kTypeColumns = {{
@@ -96,7 +97,7 @@ LinkStatus::LinkStatus(session::HealthTicker& ticker, QWidget* parent)
   }
 
   Label2 = new QLabel(QStringLiteral("各类型帧"), this);
-  Label2->setGeometry(16, 214, 300, 24);
+  Label2->setGeometry(16, 240, 300, 24);
 
   Table2 = MakeTable(this, 0, static_cast<int>(kTypeColumns.size()));
   for (std::size_t c = 0; c < kTypeColumns.size(); ++c) {
@@ -105,7 +106,7 @@ LinkStatus::LinkStatus(session::HealthTicker& ticker, QWidget* parent)
                                     new QTableWidgetItem(QString::fromUtf8(title)));
     Table2->setColumnWidth(static_cast<int>(c), column_width);
   }
-  Table2->setGeometry(16, 240, kTableWidth, 340);  // columns plus room for the scroll bar
+  Table2->setGeometry(16, 266, kTableWidth, 314);  // columns plus room for the scroll bar
 
   Command1 = new QPushButton(QStringLiteral("清零"), this);
   Command1->setGeometry(644, 594, 100, 32);
@@ -133,7 +134,7 @@ void LinkStatus::Show(const station::LinkHealthSnapshot& s) {
 
 void LinkStatus::ShowLink(const station::LinkHealthSnapshot& s) {
   // In the order of kLinkTitles.
-  const std::array<QString, 12> values = {
+  const std::array<QString, kLinkTitles.size()> values = {
       Count(s.bytes_received),
       Count(s.bytes_sent),
       Fixed(s.rx_bytes_per_s, 1),
@@ -146,6 +147,8 @@ void LinkStatus::ShowLink(const station::LinkHealthSnapshot& s) {
       Count(s.device_losses),
       Count(s.unknown_types),
       Count(s.short_frames),
+      Count(s.telemetry_sent),
+      Count(s.telemetry_dropped),  // the socket would not take them at once
   };
   for (std::size_t i = 0; i < values.size(); ++i)
     SetNumber(Table1, static_cast<int>(i / 2), static_cast<int>(i % 2) * 2 + 1, values[i]);

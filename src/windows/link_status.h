@@ -2,7 +2,8 @@
 // LinkStatus, the "链路状态" window: how the serial link is doing, from station::LinkHealth.
 //
 // Contract:
-//  - Table1 holds the link's totals and rates, two title/value pairs a row; Table2 one row per
+//  - Table1 holds the link's totals and rates, and the telemetry's datagrams sent and dropped
+//    (station::TelemetryOut), two title/value pairs a row; Table2 one row per
 //    TYPE seen, in TYPE order. Both show one snapshot: a fresh one when the window is shown,
 //    then the station's once-a-second one (session::HealthTicker) while it is visible.
 //  - "清零" (Command1) zeroes every count of the station's LinkHealth (through the ticker) and

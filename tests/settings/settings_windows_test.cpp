@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,17 +62,28 @@ TEST_F(CommSetTest, ShowsItsTextsAndListsWithTheSettingsInForce) {
   CommSet& w = Open();
   EXPECT_EQ(
       test_support::WindowTexts(w),
-      QStringList({"caption: Current Setting [ Com3 57600,e,7,2 ]", "panel: 端口设置",
+      QStringList({"caption: Current Setting [ Com3 57600,e,7,2 ]",
+                   "panel: 端口设置",
                    "label: 串口号",
                    "list: Com 3 [Com 1|Com 2|Com 3|Com 4|Com 5|Com 6|Com 7|"
                    "Com 8|Com 9|Com 10|Com 11|Com 12|Com 13|Com 14|Com 15|Com 16|SIM (模拟板)]",
-                   "button: 刷新", "label: 波特率",
+                   "button: 刷新",
+                   "label: 波特率",
                    "list: 57600 [600|1200|2400|4800|9600|14400|19200|38400|56000|57600|115200]",
-                   "label: 数据位数", "list: 7 bits [5 bits|6 bits|7 bits|8 bits]", "label: 停止位",
+                   "label: 数据位数",
+                   "list: 7 bits [5 bits|6 bits|7 bits|8 bits]",
+                   "label: 停止位",
                    "list: 2 bits [1 bit|1.5 bits|2 bits]",
                    "label:   请选择Tarvel AHRS 对应的串口号。否则将不能进行正常的数据接收,"
                    "请选择低于16号的端口。或者从任务管理器中强制改变端口号",
-                   "button: 确定", "button: 取消", "button: 默认值"}));
+                   "button: 确定",
+                   "button: 取消",
+                   "button: 默认值",
+                   "button: 发送遥测(UDP)",
+                   "label: 地址",
+                   "box: 127.0.0.1",
+                   "label: 端口",
+                   "box: 9870"}));
   // Confirming untouched keeps every setting, the parity included.
   w.Com_set_O->click();
   EXPECT_EQ(port_.line_settings().Text(), "57600,e,7,2");
@@ -121,6 +133,51 @@ TEST_F(CommSetTest, DefaultsThenCancelChangeNothing) {
   EXPECT_EQ(port_.line_settings().Text(), "9600,n,7,2");
   EXPECT_EQ(Stored("Settings"), "");
   EXPECT_TRUE(log_.isEmpty());
+}
+
+// The telemetry's choice is put in force by "确定" only, shown again at the next opening and
+// reset to off and 127.0.0.1:9870 by "默认值".
+TEST_F(CommSetTest, TheTelemetryChoiceIsPutInForceByOk) {
+  struct Case {
+    bool send;
+    const char* address;
+    const char* port;
+    bool sending;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {true, "127.0.0.1", "9871", true, "遥测(UDP)发送到 127.0.0.1:9871"},
+      {false, "127.0.0.1", "9870", false, "遥测(UDP)已关闭"},
+      {true, "127.0.0.1", "65536", false, "遥测(UDP)未发送: 端口“65536”不在1到65535之间"},
+      {true, " ::1 ", "9872", true, "遥测(UDP)发送到 ::1:9872"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + ":" + c.port);
+    const station::TelemetryChoice before = station_->telemetry_out.choice();
+    CommSet& w = Open();
+    w.Check1->setChecked(c.send);
+    w.Text1->setText(c.address);
+    w.Text2->setText(c.port);
+    w.Comm_set_C->click();
+    EXPECT_EQ(station_->telemetry_out.choice(), before);
+    log_.clear();
+    CommSet& again = Open();
+    again.Check1->setChecked(c.send);
+    again.Text1->setText(c.address);
+    again.Text2->setText(c.port);
+    again.Com_set_O->click();
+    EXPECT_EQ(station_->telemetry_out.sending(), c.sending);
+    EXPECT_EQ(log_.last(), QString::fromUtf8(c.line));
+    CommSet& shown = Open();
+    EXPECT_EQ(QStringList({shown.Check1->isChecked() ? "on" : "off", shown.Text1->text(),
+                           shown.Text2->text()}),
+              QStringList({c.send ? "on" : "off", QString::fromUtf8(c.address).trimmed(),
+                           QString::fromUtf8(c.port)}));
+  }
+  CommSet& w = Open();
+  w.Command1->click();
+  EXPECT_EQ(QStringList({w.Check1->isChecked() ? "on" : "off", w.Text1->text(), w.Text2->text()}),
+            QStringList({"off", "127.0.0.1", "9870"}));
 }
 
 TEST_F(CommSetTest, TypedTextIsUsedOnlyWhenItIsAValidChoice) {

@@ -24,20 +24,29 @@ using station::Nanos;
 constexpr Nanos kMs = station::kNanosPerSecond / 1000;
 
 const QStringList kLinkTitles = {
-    "收到字节", "发送字节", "接收速率 (字节/秒)", "发送速率 (字节/秒)", "线路负载 (%)", "正确帧",
-    "校验错误", "帧头丢失", "缓冲区溢出",         "设备断开",           "未知类型帧",   "过短帧",
+    "收到字节",   "发送字节", "接收速率 (字节/秒)", "发送速率 (字节/秒)", "线路负载 (%)",
+    "正确帧",     "校验错误", "帧头丢失",           "缓冲区溢出",         "设备断开",
+    "未知类型帧", "过短帧",   "遥测已发送 (UDP)",   "遥测丢弃 (UDP)",
 };
 
 class LinkStatusTest : public testing::Test {
  protected:
   // Ten seconds of a link in 10 ms steps: 1152 bytes every 100 ms (a full 115200-baud line),
   // attitude frames at 50 Hz, GPS at 5 Hz until 5 s, one command echo (TYPE E0, no decoder),
-  // one checksum error, a missing header, an overflow and a lost device.
+  // one checksum error, a missing header, an overflow and a lost device; the attitude frames
+  // sent on as telemetry, one in ten dropped.
   void Script() {
     for (Nanos t = 10 * kMs; t <= 10'000 * kMs; t += 10 * kMs) {
       now_ = t;
       if (t % (100 * kMs) == 0) health_.OnBytesReceived(1152, t);
-      if (t % (20 * kMs) == 0) health_.OnGoodFrame(0xA1, t);
+      if (t % (20 * kMs) == 0) {
+        health_.OnGoodFrame(0xA1, t);
+        if (t % (200 * kMs) == 0) {
+          health_.OnTelemetryDropped();
+        } else {
+          health_.OnTelemetrySent();
+        }
+      }
       if (t % (200 * kMs) == 0 && t <= 5000 * kMs) health_.OnGoodFrame(0xA3, t);
       if (t == 3000 * kMs) {
         health_.OnBytesSent(8, t);
@@ -120,6 +129,8 @@ TEST_F(LinkStatusTest, ShowsTheCountsOfTheLinkAndOfEachType) {
       {"设备断开", "1"},
       {"未知类型帧", "1"},
       {"过短帧", "0"},
+      {"遥测已发送 (UDP)", "450"},
+      {"遥测丢弃 (UDP)", "50"},
   };
   for (const auto& [title, value] : expected)
     EXPECT_EQ(Value(title), value) << title.toStdString();

@@ -32,13 +32,8 @@ class EventLines final : public link::FrameEvents {
   }
 
  private:
-  // The line just appended ends in "}\n": the time goes in as its last member.
   void AddTime() {
-    if (!time_ns_) return;
-    out_.resize(out_.size() - 2);
-    out_ += ",\"time_ns\":";
-    out_ += std::to_string(*time_ns_);
-    out_ += "}\n";
+    if (time_ns_) decode_json::AppendLastMember(out_, "time_ns", *time_ns_);
   }
 
   std::string& out_;

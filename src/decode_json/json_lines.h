@@ -16,7 +16,9 @@
 // which only f32 fields can carry, are the strings "NaN", "Infinity" and "-Infinity" because
 // JSON has no literal for them.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "link/frame.h"
 #include "link/frame_receiver.h"
@@ -32,6 +34,11 @@ void AppendChecksumErrorLine(std::string& out);
 
 // Appends {"event":"no_header"} and a newline.
 void AppendNoHeaderLine(std::string& out);
+
+// Adds "name":value as the last member of the line `out` ends in (one of the lines above), so
+// every reader that adds a time to the lines adds it in one place and form:
+//   {"event":"frame",...,"fields":{...},"time_ns":1500000000}
+void AppendLastMember(std::string& out, std::string_view name, std::int64_t value);
 
 // Appends the "fields" object of a decoded report, e.g. {"x":3,"y":-2}, and returns true. For
 // UnknownFrame and ShortFrame it appends nothing and returns false.

@@ -229,4 +229,14 @@ void AppendNoHeaderLine(std::string& out) {
   out += "{\"event\":\"no_header\"}\n";
 }
 
+void AppendLastMember(std::string& out, std::string_view name, std::int64_t value) {
+  // The line ends in "}\n": the member goes in before them.
+  out.resize(out.size() - 2);
+  out += ",\"";
+  out += name;
+  out += "\":";
+  AppendInt(out, value);
+  out += "}\n";
+}
+
 }  // namespace tarvel::decode_json
