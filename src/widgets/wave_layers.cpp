@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "widgets/plot_export.h"
 #include "widgets/wave_canvas.h"
+#include "widgets/wave_graph.h"
 #include "widgets/wave_style.h"
 #include "widgets/wave_view.h"
 
@@ -85,10 +87,13 @@ class WaveCursor : public QCPLayerable {
       // The newest point at or before the cursor's time; none, or a gap: nothing to show.
       auto after = data->findEnd(key, false);
       if (after == data->constBegin()) continue;
+      // The value as received, as the export writes it: the drawing's scale is not the data's.
       const double value = (after - 1)->value;
       if (std::isnan(value)) continue;
-      entries.emplace_back(graph->name() + QStringLiteral(": ") + QString::number(value, 'g', 6),
-                           graph->pen().color());
+      QString text = graph->name() + QStringLiteral(": ") +
+                     QString::fromStdString(plotexport::ValueText(value));
+      if (const QString unit = UnitOf(graph); !unit.isEmpty()) text += QLatin1Char(' ') + unit;
+      entries.emplace_back(std::move(text), graph->pen().color());
     }
     return entries;
   }
