@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "widgets/plot_export.h"
 #include "widgets/wave_canvas.h"
 #include "widgets/wave_graph.h"
 #include "widgets/wave_style.h"
@@ -87,11 +86,11 @@ class WaveCursor : public QCPLayerable {
       // The newest point at or before the cursor's time; none, or a gap: nothing to show.
       auto after = data->findEnd(key, false);
       if (after == data->constBegin()) continue;
-      // The value as received, as the export writes it: the drawing's scale is not the data's.
+      // The value as received: the drawing's scale is not the data's. Six digits say all a
+      // float from the board holds and keep the box narrow.
       const double value = (after - 1)->value;
       if (std::isnan(value)) continue;
-      QString text = graph->name() + QStringLiteral(": ") +
-                     QString::fromStdString(plotexport::ValueText(value));
+      QString text = graph->name() + QStringLiteral(": ") + QString::number(value, 'g', 6);
       if (const QString unit = UnitOf(graph); !unit.isEmpty()) text += QLatin1Char(' ') + unit;
       entries.emplace_back(std::move(text), graph->pen().color());
     }
