@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
@@ -35,12 +36,18 @@ struct PdfText {
   std::vector<PdfWord> words;
 };
 
-// The words of `pdf` with their boxes as poppler's pdftotext reads them; false when the tool
-// could not be run.
-bool ReadPdfText(const QString& pdf, PdfText* out) {
+// The words of the PDF at `path` with their boxes as poppler's pdftotext reads them (the file
+// on its standard input); false when the tool could not be started.
+bool ReadPdfText(const QString& path, PdfText* out) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   QProcess tool;
-  tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-  if (!tool.waitForStarted() || !tool.waitForFinished(30000)) return false;
+  tool.start(QStringLiteral("pdftotext"),
+             {QStringLiteral("-bbox"), QStringLiteral("-"), QStringLiteral("-")});
+  if (!tool.waitForStarted()) return false;
+  tool.write(file.readAll());
+  tool.closeWriteChannel();
+  EXPECT_TRUE(tool.waitForFinished(30000));
   const QString html = QString::fromUtf8(tool.readAllStandardOutput());
   EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
   const auto number = [](const QRegularExpressionMatch& m, int i) {
