@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <array>
 #include <cmath>
 #include <memory>
@@ -141,6 +144,30 @@ void BM_ExportCsvFullView(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ExportCsvFullView)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The user's saves of a full view (the 2,000-points-a-second plot, 12 curves at 1/100): the
+// picture as PNG, SVG and PDF, and the export of the points in view, each written whole to a
+// file. Each must stay under 200 ms.
+void BM_SaveFullView(benchmark::State& state) {
+  static const char* const kFiles[] = {"plot.png", "plot.svg", "plot.pdf", "data.csv"};
+  FastPlot fast;
+  for (int c = 0; c < kChannels; ++c)
+    fast.plot->SetChannelScale(c, 0.01);
+  fast.plot->RedrawNow();
+  QTemporaryDir scratch;
+  const QString path = scratch.filePath(QString::fromLatin1(kFiles[state.range(0)]));
+  for (auto _ : state) {
+    const bool saved = state.range(0) == 3 ? fast.plot->tools().ExportDataTo(path)
+                                           : fast.plot->tools().SavePictureTo(path);
+    if (!saved) state.SkipWithError("not saved");
+  }
+  state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+BENCHMARK(BM_SaveFullView)
+    ->ArgName("png_svg_pdf_csv")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // One redraw of the value cursor alone, as a mouse move asks for it (at most every 40 ms, and
 // none while a full redraw is due): the values at the mouse on twelve curves of 17,280 points

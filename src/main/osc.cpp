@@ -100,7 +100,9 @@ void OSC::Timer6_Tick() {
 void OSC::ShowAttitude(double yaw, double roll, double pitch, const QString& yaw_text,
                        const QString& roll_text, const QString& pitch_text, bool attenuate) {
   instruments_->ShowAttitude(yaw, roll, pitch, yaw_text, roll_text, pitch_text);
-  waveforms_->AppendAttitude(yaw, roll, pitch, attenuate);
+  // The plot keeps the angles as received and draws them at the attenuation, played or live.
+  static_cast<void>(attenuate);
+  waveforms_->AppendAttitude(yaw, roll, pitch);
   station::Big3DFields& big3D = station_.big3D;
   big3D.Pitch = static_cast<float>(pitch);
   big3D.Roll = static_cast<float>(-roll);

@@ -21,11 +21,17 @@ namespace {
 // The twelve waveforms: titles and colours of channels 0..11.
 widgets::WavePlotOptions PlotOptions(std::function<double()> clock) {
   widgets::WavePlotOptions o;
+  // The units the read-outs give: the angles in degrees, the sensors in the counts the board
+  // sends (the raw read-outs; "LSB" as in the CSV log's resolution line).
+  const QString degrees = QStringLiteral("°");
+  const QString counts = QStringLiteral("LSB");
   o.channels = {
-      {"YAW", QColor(255, 64, 64)},  {"Roll", QColor(255, 215, 0)}, {"Pitch", QColor(0, 0, 255)},
-      {"Ax", QColor(139, 69, 19)},   {"Ay", QColor(255, 0, 255)},   {"Az", QColor(72, 118, 255)},
-      {"Gx", QColor(151, 255, 255)}, {"Gy", QColor(255, 255, 255)}, {"Gz", QColor(0, 238, 0)},
-      {"hx", QColor(245, 204, 176)}, {"hy", QColor(155, 88, 255)},  {"hz", QColor(153, 240, 50)}};
+      {"YAW", QColor(255, 64, 64), false, degrees}, {"Roll", QColor(255, 215, 0), false, degrees},
+      {"Pitch", QColor(0, 0, 255), false, degrees}, {"Ax", QColor(139, 69, 19), false, counts},
+      {"Ay", QColor(255, 0, 255), false, counts},   {"Az", QColor(72, 118, 255), false, counts},
+      {"Gx", QColor(151, 255, 255), false, counts}, {"Gy", QColor(255, 255, 255), false, counts},
+      {"Gz", QColor(0, 238, 0), false, counts},     {"hx", QColor(245, 204, 176), false, counts},
+      {"hy", QColor(155, 88, 255), false, counts},  {"hz", QColor(153, 240, 50), false, counts}};
   o.time_span_s = 8.64;
   o.retention_s = 600;
   o.clock = std::move(clock);
@@ -62,6 +68,7 @@ WaveformsPanel::WaveformsPanel(station::Station& station, QSettings* view_memory
     group_combos_[g]->setObjectName(QLatin1String(combo_names[g]));
     group_checks_[g]->setObjectName(QLatin1String(check_names[g]));
     connect(group_checks_[g], &QCheckBox::clicked, this, [this, g] { ShowGroup(g); });
+    connect(group_combos_[g], &QComboBox::currentIndexChanged, this, [this, g] { ScaleGroup(g); });
   }
   widgets::Name({{Command6, "Command6"},
                  {plot_print_button, "plot_print_button"},
@@ -129,16 +136,12 @@ void WaveformsPanel::Build(std::function<double()> plot_clock) {
   column->addLayout(groups);
 }
 
-void WaveformsPanel::AppendAttitude(double yaw, double roll, double pitch, bool attenuate) {
-  const double divisor = attenuate ? GroupDivisor(0) : 1.0;
-  iPlotX1->AppendRow(0, std::array{yaw / divisor, roll / divisor, pitch / divisor});
+void WaveformsPanel::AppendAttitude(double yaw, double roll, double pitch) {
+  iPlotX1->AppendRow(0, std::array{yaw, roll, pitch});
 }
 
 void WaveformsPanel::AppendSensors(const std::array<double, 9>& raw) {
-  std::array<double, 9> plotted;
-  for (std::size_t i = 0; i < raw.size(); ++i)
-    plotted[i] = raw[i] / GroupDivisor(static_cast<int>(i / 3) + 1);
-  iPlotX1->AppendRow(3, plotted);
+  iPlotX1->AppendRow(3, raw);
 }
 
 void WaveformsPanel::BreakAttitude() {
@@ -154,6 +157,12 @@ double WaveformsPanel::GroupDivisor(int group) const {
   return index >= 0 && index < static_cast<int>(wave_scale.size()) && wave_scale[index] != 0
              ? wave_scale[index]
              : 1.0;
+}
+
+void WaveformsPanel::ScaleGroup(int group) {
+  const double scale = 1.0 / GroupDivisor(group);
+  for (int channel = group * 3; channel < group * 3 + 3; ++channel)
+    iPlotX1->SetChannelScale(channel, scale);
 }
 
 void WaveformsPanel::ShowGroup(int group) {
@@ -175,6 +184,8 @@ void WaveformsPanel::StartUp() {
   group_combos_[2]->setCurrentIndex(6);  // "1/100"
   group_combos_[3]->setCurrentIndex(2);  // "1/5"
   wave_scale = {1, 2, 5, 10, 20, 50, 100};
+  for (int g = 0; g < 4; ++g)
+    ScaleGroup(g);  // the selections above came before the attenuations they select
   RememberChoices();
 }
 

@@ -2,7 +2,9 @@
 // The main window's waveforms: the twelve curves (attitude, accelerometer, gyroscope,
 // magnetometer), "跟随最新" and the print preview, the attitude frame rate, and under the plot
 // each group's attenuation ("波形显示衰减系数") and "显示" box. The attenuation only divides what
-// is drawn; the panel keeps the user's choices of attenuation and shown groups.
+// is drawn (the plot's channel scale, every point of the group alike): the value cursor and
+// the export give the values as received. The panel keeps the user's choices of attenuation
+// and shown groups.
 
 #include <QWidget>
 #include <array>
@@ -34,10 +36,9 @@ class WaveformsPanel : public QWidget {
   WaveformsPanel(station::Station& station, QSettings* view_memory,
                  std::function<double()> plot_clock, QWidget* parent = nullptr);
 
-  // Channels 0..2, divided by the attitude group's attenuation (`attenuate`: the live refresh)
-  // or as given (the player: played angles are plotted as recorded).
-  void AppendAttitude(double yaw, double roll, double pitch, bool attenuate);
-  // Channels 3..11, each group divided by its attenuation.
+  // Channels 0..2 (degrees) and 3..11 (counts), as received; each group is drawn divided by
+  // its attenuation.
+  void AppendAttitude(double yaw, double roll, double pitch);
   void AppendSensors(const std::array<double, 9>& raw);
   // The stream had a gap before the next attitude (or sensor) frame: the curves do not bridge it.
   void BreakAttitude();
@@ -49,7 +50,8 @@ class WaveformsPanel : public QWidget {
  private:
   void Build(std::function<double()> plot_clock);
   double GroupDivisor(int group) const;
-  void ShowGroup(int group);  // Check1..Check4: show or hide the group's curves
+  void ScaleGroup(int group);  // draws the group's curves at its attenuation
+  void ShowGroup(int group);   // Check1..Check4: show or hide the group's curves
   void RememberChoices();
   void Timer1_Tick();  // attitude frames per second
 

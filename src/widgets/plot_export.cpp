@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string_view>
 
 namespace tarvel::plotexport {
 namespace {
@@ -14,6 +15,32 @@ void AppendShortest(std::string& out, double value) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
 }
+
+}  // namespace
+
+void AppendValueText(std::string& out, double value) {
+  if (!std::isfinite(value)) return;
+  const auto single = static_cast<float>(value);
+  if (static_cast<double>(single) != value) {
+    AppendShortest(out, value);
+    return;
+  }
+  // The longest plain text of a float (the least subnormal) has 52 characters.
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, single, std::chars_format::fixed);
+  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  if (text == "-0") text.remove_prefix(1);
+  out.append(text);
+}
+
+std::string ValueText(double value) {
+  std::string text;
+  AppendValueText(text, value);
+  return text;
+}
+
+namespace {
 
 void AppendFixed(std::string& out, double value, int decimals) {
   // Points far off the picture are pulled in: they lie outside the clipped area anyway, and a
@@ -89,8 +116,7 @@ std::string CsvText(const std::vector<Series>& series, double reference) {
     for (std::size_t i = 0; i < series.size(); ++i) {
       out += ',';
       if (next[i] >= size_of(i) || series[i].keys[next[i]] != key) continue;
-      const double value = series[i].values[next[i]++];
-      if (std::isfinite(value)) AppendShortest(out, value);
+      AppendValueText(out, series[i].values[next[i]++]);
     }
     out += "\r\n";
   }

@@ -22,8 +22,17 @@ struct Series {
 // titled with its title. One row per time stamp: points of different series with the same key
 // share a row, a series without a point at that key gets an empty cell, and so does a gap.
 // Should a series hold several points with the same key, each further one opens another row
-// with the same time. Numbers are the shortest text that reads back as the same double.
+// with the same time. Values are written as ValueText writes them, times as the shortest text
+// that reads back as the same double.
 std::string CsvText(const std::vector<Series>& series, double reference);
+
+// A value as the board sent it. One a float holds exactly is written as that float's shortest
+// plain text (format::DecimalText(float) gives the same): the board's values are single
+// precision, and the double they were widened to would show digits the board never sent
+// ("61.099998474121094" for 61.1). Any other as the shortest text that reads back as the same
+// double. A value that is not finite gives "".
+std::string ValueText(double value);
+void AppendValueText(std::string& out, double value);
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "widgets/wave_canvas.h"
+#include "widgets/wave_graph.h"
 #include "widgets/wave_style.h"
 #include "widgets/wave_view.h"
 
@@ -85,10 +86,13 @@ class WaveCursor : public QCPLayerable {
       // The newest point at or before the cursor's time; none, or a gap: nothing to show.
       auto after = data->findEnd(key, false);
       if (after == data->constBegin()) continue;
+      // The value as received: the drawing's scale is not the data's. Six digits say all a
+      // float from the board holds and keep the box narrow.
       const double value = (after - 1)->value;
       if (std::isnan(value)) continue;
-      entries.emplace_back(graph->name() + QStringLiteral(": ") + QString::number(value, 'g', 6),
-                           graph->pen().color());
+      QString text = graph->name() + QStringLiteral(": ") + QString::number(value, 'g', 6);
+      if (const QString unit = UnitOf(graph); !unit.isEmpty()) text += QLatin1Char(' ') + unit;
+      entries.emplace_back(std::move(text), graph->pen().color());
     }
     return entries;
   }

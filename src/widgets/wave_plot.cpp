@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "widgets/wave_canvas.h"
+#include "widgets/wave_graph.h"
 #include "widgets/wave_legend.h"
 #include "widgets/wave_style.h"
 
@@ -28,7 +29,7 @@ double SteadySeconds() {
 
 // The fit of the visible channels on `axis` inside the time window; none when they have no
 // value there (or values beyond what an axis can show).
-std::optional<AxisWindow> FitOf(const std::vector<QCPGraph*>& graphs, const QCPAxis* axis,
+std::optional<AxisWindow> FitOf(const std::vector<WaveGraph*>& graphs, const QCPAxis* axis,
                                 const QCPRange& window) {
   bool any = false;
   double lower = 0;
@@ -76,8 +77,10 @@ WavePlot::WavePlot(WavePlotOptions options, QWidget* parent)
   layout->addWidget(legend_);
 
   for (const WavePlotChannel& channel : options.channels) {
-    QCPGraph* graph =
-        canvas_->addGraph(canvas_->xAxis, channel.right_axis ? canvas_->yAxis2 : canvas_->yAxis);
+    // Registered with the canvas, which owns it from here.
+    auto* graph = new WaveGraph(
+        canvas_->xAxis, channel.right_axis ? canvas_->yAxis2 : canvas_->yAxis, channel.unit);
+    graph->SetScale(channel.scale);
     graph->setName(channel.title);
     graph->setPen(QPen(channel.color, 1));
     graphs_.push_back(graph);
@@ -179,6 +182,20 @@ void WavePlot::ShowRightAxis() {
     shown = true;
   }
   canvas_->SetRightAxis(shown, colour);
+}
+
+void WavePlot::SetChannelScale(int channel, double scale) {
+  if (channel < 0 || channel >= channel_count()) return;
+  WaveGraph* graph = graphs_[static_cast<std::size_t>(channel)];
+  if (graph->scale() == scale || !graph->SetScale(scale)) return;
+  // Redrawn even while paused: the frozen view shows the curve at the scale asked for, its
+  // axes left as they are.
+  canvas_->MarkDirty();
+}
+
+double WavePlot::channel_scale(int channel) const {
+  if (channel < 0 || channel >= channel_count()) return 1;
+  return graphs_[static_cast<std::size_t>(channel)]->scale();
 }
 
 bool WavePlot::channel_visible(int channel) const {

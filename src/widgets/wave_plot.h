@@ -40,7 +40,11 @@
 //    everything appended meanwhile.
 //  - Each channel keeps at least the newest retention_s seconds; older points are dropped in
 //    batches once they are more than 10 % older than that, so memory stays flat in long runs.
-//  - Attenuation of values is the caller's business; values are plotted as given.
+//  - Values are kept as appended: the value cursor and the export give them so. A channel's
+//    display scale (WavePlotChannel::scale, SetChannelScale; the main window's attenuation)
+//    only multiplies what is drawn and fitted, every point of the channel alike, so a new
+//    scale redraws the old points at it too. Each channel may name the unit of its values,
+//    which the export's column titles and the cursor give.
 //  - Pause freezes the view, not the data: appends and breaks go on storing points, but no
 //    redraw moves the time window or refits the value axis, and appends alone schedule no
 //    redraw. The user may still pan and zoom the frozen view (which, as ever, stops following
@@ -79,12 +83,15 @@ class QSettings;
 namespace tarvel::widgets {
 
 class WaveCanvas;
+class WaveGraph;
 class WaveLegend;
 
 struct WavePlotChannel {
   QString title;  // text in the key beside the curves
   QColor color;
   bool right_axis = false;  // measured on the value axis at the plot's right
+  QString unit{};           // of the values appended ("°"); empty: none
+  double scale = 1;         // drawn at value × scale; finite and positive, else 1
 };
 
 struct WavePlotOptions {
@@ -123,6 +130,10 @@ class WavePlot : public QWidget {
   bool channel_visible(int channel) const;
   // Points held for the channel (0 for an unknown channel).
   int point_count(int channel) const;
+  // Draws the channel's points, those held and those to come, at value × scale; an unknown
+  // channel, or a scale that is not finite and positive, is ignored.
+  void SetChannelScale(int channel, double scale);
+  double channel_scale(int channel) const;  // 1 for an unknown channel
 
   // The time stamp of the newest point (or break); before any, the clock's time at creation.
   double newest_time() const { return view_.newest_time(); }
@@ -179,7 +190,7 @@ class WavePlot : public QWidget {
   WaveView view_;
   WaveCanvas* canvas_;
   WaveLegend* legend_;
-  std::vector<QCPGraph*> graphs_;
+  std::vector<WaveGraph*> graphs_;
   bool has_right_axis_ = false;  // some channel is measured on the right axis
   WaveLayers* layers_;
   WavePlotTools* tools_;

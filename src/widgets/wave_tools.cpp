@@ -22,6 +22,7 @@
 #include "format/system_error.h"
 #include "widgets/plot_export.h"
 #include "widgets/wave_canvas.h"
+#include "widgets/wave_graph.h"
 #include "widgets/wave_layers.h"
 #include "widgets/wave_legend.h"
 #include "widgets/wave_plot.h"
@@ -38,10 +39,12 @@ plotexport::Rgb ToRgb(const QColor& colour) {
 }
 
 // The points of `graph` with keys inside `window`, and with `neighbours` also the one on either
-// side of it.
-plotexport::Series PointsOf(const QCPGraph* graph, const QCPRange& window, bool neighbours) {
+// side of it; the values as held, or with `drawn` as the curve is drawn (times its scale).
+plotexport::Series PointsOf(const QCPGraph* graph, const QCPRange& window, bool neighbours,
+                            bool drawn) {
   plotexport::Series series;
-  series.title = graph->name().toStdString();
+  series.title = (drawn ? graph->name() : TitleWithUnit(graph)).toStdString();
+  const double scale = drawn ? ScaleOf(graph) : 1.0;
   const QCPGraphDataContainer* data = graph->data().data();
   auto begin = data->findBegin(window.lower, neighbours);
   const auto end = data->findEnd(window.upper, neighbours);
@@ -50,7 +53,7 @@ plotexport::Series PointsOf(const QCPGraph* graph, const QCPRange& window, bool 
   series.values.reserve(count);
   for (; begin < end; ++begin) {
     series.keys.push_back(begin->key);
-    series.values.push_back(begin->value);
+    series.values.push_back(begin->value * scale);
   }
   return series;
 }
@@ -177,6 +180,11 @@ bool WavePlotTools::SavePictureTo(const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
+    // Texts are sized in points, which the painter turns into pixels at its device's
+    // resolution before the picture is scaled onto the page. At the screen's resolution they
+    // take the share of the page they take of the window; at the writer's own (1200 dpi) each
+    // would come out 1200 / 96 times too large.
+    writer.setResolution(canvas_.logicalDpiY());
     const QSizeF size(canvas_.width() + legend_.width(), canvas_.height());
     writer.setPageSize(QPageSize(size, QPageSize::Point));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -246,7 +254,7 @@ std::string WavePlotTools::CsvInView() const {
   for (int i = 0; i < canvas_.graphCount(); ++i) {
     const QCPGraph* graph = canvas_.graph(i);
     if (!graph->visible()) continue;
-    series.push_back(PointsOf(graph, window, false));
+    series.push_back(PointsOf(graph, window, false, false));
     if (!series.back().keys.empty()) newest = std::max(newest, series.back().keys.back());
   }
   return plotexport::CsvText(series, std::isfinite(newest) ? newest : 0);
@@ -300,7 +308,7 @@ std::string WavePlotTools::SvgInView() const {
   picture.font_px = std::max(QFontInfo(canvas_.font()).pixelSize(), 8);
   for (int i = 0; i < canvas_.graphCount(); ++i) {
     const QCPGraph* graph = canvas_.graph(i);
-    picture.curves.push_back({PointsOf(graph, time, true), ToRgb(graph->pen().color()),
+    picture.curves.push_back({PointsOf(graph, time, true, true), ToRgb(graph->pen().color()),
                               graph->visible(), graph->valueAxis() == canvas_.yAxis2});
   }
   return plotexport::SvgText(picture);

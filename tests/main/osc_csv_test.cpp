@@ -227,9 +227,9 @@ TEST_F(OscCsvTest, ACombinedRecordingPlaysBackEveryShownValue) {
   EXPECT_FALSE(station().player.active());
 }
 
-TEST_F(OscCsvTest, PlayedAnglesArePlottedAsRecordedAndSensorsAttenuated) {
+TEST_F(OscCsvTest, PlayedValuesAreHeldAsRecordedAndDrawnAtTheAttenuation) {
   StartUp();
-  Control<QComboBox>("Combo1")->setCurrentIndex(1);  // "1/2": the live angles only
+  Control<QComboBox>("Combo1")->setCurrentIndex(1);  // "1/2"
   Control<QComboBox>("Combo4")->setCurrentIndex(3);  // "1/10"
   const auto file = Log("plot.csv");
   WriteFile(file,
@@ -244,11 +244,14 @@ TEST_F(OscCsvTest, PlayedAnglesArePlottedAsRecordedAndSensorsAttenuated) {
   struct Case {
     int channel;
     double value;
+    double scale;
   };
-  for (const Case& c : {Case{0, 180}, Case{1, -20}, Case{2, 10},  // not halved
-                        Case{3, 8}, Case{6, -25},                 // "1/100"
-                        Case{9, 5}}) {                            // "1/10"
+  for (const Case& c : {Case{0, 180, 0.5}, Case{1, -20, 0.5}, Case{2, 10, 0.5},  // "1/2"
+                        Case{3, 800, 0.01}, Case{6, -2500, 0.01},                // "1/100"
+                        Case{9, 50, 0.1}}) {                                     // "1/10"
     EXPECT_DOUBLE_EQ(LastPlotted(c.channel), c.value) << "channel " << c.channel;
+    EXPECT_DOUBLE_EQ(Control<widgets::WavePlot>("iPlotX1")->channel_scale(c.channel), c.scale)
+        << "channel " << c.channel;
   }
 }
 

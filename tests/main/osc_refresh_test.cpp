@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,9 +109,12 @@ TEST_F(OscRefreshTest, SensorFrameAloneLeavesTheAttitudeDisplaysAlone) {
   EXPECT_EQ(Control<views::AttitudeIndicatorView>("Piczitai")->Image(), horizon);
   for (int c = 3; c < 12; ++c)
     EXPECT_EQ(Points(c), 1) << c;
-  EXPECT_DOUBLE_EQ(LastValue(4), 8.0);    // 800 at "1/100"
-  EXPECT_DOUBLE_EQ(LastValue(6), -3.28);  // gyroscope at "1/100"
-  EXPECT_DOUBLE_EQ(LastValue(9), -42.0);  // magnetometer at "1/5"
+  // Held as received; the attenuations only scale the drawing.
+  EXPECT_EQ(LastValue(4), 800);
+  EXPECT_EQ(LastValue(6), -328);
+  EXPECT_EQ(LastValue(9), -210);
+  EXPECT_DOUBLE_EQ(Control<widgets::WavePlot>("iPlotX1")->channel_scale(4), 0.01);  // "1/100"
+  EXPECT_DOUBLE_EQ(Control<widgets::WavePlot>("iPlotX1")->channel_scale(9), 0.2);   // "1/5"
   EXPECT_EQ(Control<QLabel>("Label29")->text(), "AX: 1.000 g");
   EXPECT_EQ(Control<QLabel>("Label31")->text(), "AZ: -1.000 g");
   EXPECT_EQ(Control<QLabel>("Label32")->text(), "GX: -10.000 dps");
@@ -163,17 +167,57 @@ TEST_F(OscRefreshTest, ARefreshStampsEachGroupOfCurvesWithOneTime) {
   }
 }
 
-TEST_F(OscRefreshTest, AttenuationIsTheOneSelectedAtAppendTime) {
-  Control<QComboBox>("Combo1")->setCurrentIndex(1);  // "1/2"
-  DeliverFrame(link::kTypeImu, Imu(1800, 0, 0));
-  Tick("display_time");
-  EXPECT_DOUBLE_EQ(LastValue(0), 90.0);
-  Control<QComboBox>("Combo1")->setCurrentIndex(0);
-  DeliverFrame(link::kTypeImu, Imu(1800, 0, 0));
-  Tick("display_time");
-  auto data = Control<widgets::WavePlot>("iPlotX1")->plot()->graph(0)->data();
-  EXPECT_DOUBLE_EQ(data->at(0)->value, 90.0);
-  EXPECT_DOUBLE_EQ(data->at(1)->value, 180.0);
+// The attenuation scales the drawing of the whole curve, the points before a change too; the
+// plot keeps, and the export writes, the frames' values at any attenuation, with their units.
+TEST_F(OscRefreshTest, ExportHoldsTheFramesValuesWhateverTheAttenuation) {
+  osc_->show();  // a hidden plot is not drawn, and its view does not move
+  auto* plot = Control<widgets::WavePlot>("iPlotX1");
+  struct Step {
+    int attitude_index;  // Combo1
+    int sensor_index;    // Combo2..Combo4
+    double attitude_scale;
+    double sensor_scale;
+  };
+  // Yaw 61.1 degrees travels as 611 tenths and is held as the float 61.1f, whose double would
+  // read 61.099998474121094.
+  for (const Step& step : {Step{1, 6, 0.5, 0.01}, Step{0, 3, 1, 0.1}}) {
+    Control<QComboBox>("Combo1")->setCurrentIndex(step.attitude_index);
+    for (const char* combo : {"Combo2", "Combo3", "Combo4"})
+      Control<QComboBox>(combo)->setCurrentIndex(step.sensor_index);
+    DeliverFrame(link::kTypeImu, Imu(611, -125, 1800));
+    DeliverFrame(link::kTypeMotion, Sm16Payload({21232, -16384, 7, 328, -3280, 0, -210, 87, -400}));
+    Tick("display_time");
+    for (int c = 0; c < 12; ++c) {
+      EXPECT_DOUBLE_EQ(plot->channel_scale(c), c < 3 ? step.attitude_scale : step.sensor_scale)
+          << c;
+    }
+  }
+  plot->RedrawNow();
+  // The fit is that of the points drawn at the scale now in force, old ones included.
+  const QCPRange values = plot->canvas().value_range();
+  EXPECT_LE(values.lower, -1638.4);
+  EXPECT_GE(values.upper, 2123.2);
+  EXPECT_LT(values.upper, 2123.2 * 1.5);
+
+  const std::string csv = plot->tools().CsvInView();
+  const std::string expected_titles =
+      "\xEF\xBB\xBF时间 (s),YAW (°),Roll (°),Pitch (°),Ax (LSB),Ay (LSB),Az (LSB),Gx (LSB),"
+      "Gy (LSB),Gz (LSB),hx (LSB),hy (LSB),hz (LSB)\r\n";
+  ASSERT_EQ(csv.substr(0, expected_titles.size()), expected_titles);
+  std::vector<std::string> rows;
+  for (std::size_t at = expected_titles.size(); at < csv.size();) {
+    const std::size_t end = csv.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    rows.push_back(csv.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(rows.size(), 4u);  // one per refresh and group
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(
+        rows[r].substr(rows[r].find(',')),
+        r % 2 == 0 ? ",61.1,180,-12.5,,,,,,,,," : ",,,,21232,-16384,7,328,-3280,0,-210,87,-400")
+        << rows[r];
+  }
 }
 
 TEST_F(OscRefreshTest, ZeroResolutionShowsDashesAndTheRefreshGoesOn) {
