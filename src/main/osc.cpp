@@ -77,8 +77,7 @@ void OSC::display_time_Tick() {
   if (t.imu_new) {
     t.imu_new = false;
     if (std::exchange(t.imu_after_gap, false)) waveforms_->BreakAttitude();
-    ShowAttitude(t.yaw, t.roll, t.pitch, Fixed(t.yaw, 1), Fixed(t.roll, 1), Fixed(t.pitch, 1),
-                 true);
+    ShowAttitude(t.yaw, t.roll, t.pitch, Fixed(t.yaw, 1), Fixed(t.roll, 1), Fixed(t.pitch, 1));
   }
   if (t.motion_new) {
     t.motion_new = false;
@@ -98,10 +97,9 @@ void OSC::Timer6_Tick() {
 }
 
 void OSC::ShowAttitude(double yaw, double roll, double pitch, const QString& yaw_text,
-                       const QString& roll_text, const QString& pitch_text, bool attenuate) {
+                       const QString& roll_text, const QString& pitch_text) {
   instruments_->ShowAttitude(yaw, roll, pitch, yaw_text, roll_text, pitch_text);
   // The plot keeps the angles as received and draws them at the attenuation, played or live.
-  static_cast<void>(attenuate);
   waveforms_->AppendAttitude(yaw, roll, pitch);
   station::Big3DFields& big3D = station_.big3D;
   big3D.Pitch = static_cast<float>(pitch);
@@ -134,7 +132,7 @@ void OSC::ShowPlayedRow(const csvlog::PlayedRow& row) {
     const auto& v = row.attitude_values;
     const auto& t = row.attitude_texts;
     // Played angles reach the plot as recorded.
-    ShowAttitude(v[0], v[1], v[2], t[0], t[1], t[2], false);
+    ShowAttitude(v[0], v[1], v[2], t[0], t[1], t[2]);
     instruments_->ShowBarometer(v[3], t[3], v[4], t[4], t[5]);
   }
 }

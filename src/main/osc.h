@@ -87,10 +87,10 @@ class OSC : public QMainWindow {
   void OnFrameReceived();
   void display_time_Tick();
   void Timer6_Tick();  // refresh watchdog
-  // The angles to the instruments, the plot and the 3D window. The plot gets them divided by
-  // the attitude group's attenuation when `attenuate` (the live refresh), as recorded otherwise.
+  // The angles to the instruments, the plot (kept as received, drawn at the attenuation) and
+  // the 3D window.
   void ShowAttitude(double yaw, double roll, double pitch, const QString& yaw_text,
-                    const QString& roll_text, const QString& pitch_text, bool attenuate);
+                    const QString& roll_text, const QString& pitch_text);
   // The sensor values to the plot, the 3D window and the scaled read-outs.
   void ShowSensors(const std::array<double, 9>& raw, const std::array<QString, 9>& texts);
   void ShowPlayedRow(const csvlog::PlayedRow& row);
