@@ -237,6 +237,10 @@ TEST_F(CommSetTest, ListsEachPortOnceTheSystemsDevicesFirst) {
   const auto system_name = [](int n) {
     return QString::fromStdString(serial::PortName::Number(n).SystemName());
   };
+  // The device's own name as OSC.ini keeps it ("/dev/ttyS6"; Windows keeps "COM7" as 7).
+  const auto kept_as_name = [&](int n) {
+    return serial::PortName::FromText(system_name(n).toStdString())->Text();
+  };
   devices_.devices = {{system_name(7), "USB-SERIAL CH340", true, 0x1a86, 0x7523, ""},
                       {"/dev/ttyUSB0", "CP2102 USB to UART", false, 0, 0, ""},
                       {system_name(2), "", false, 0, 0, ""},
@@ -263,7 +267,7 @@ TEST_F(CommSetTest, ListsEachPortOnceTheSystemsDevicesFirst) {
       {serial::PortName::Number(1), "SIM (模拟板)", "SIM"},
       {serial::PortName::Number(7), "", "7"},
       // Kept as the device's own name: shown as the device, and kept in that form.
-      {serial::PortName::Path(system_name(7).toStdString()), "", system_name(7).toStdString()},
+      {serial::PortName::Path(system_name(7).toStdString()), "", kept_as_name(7)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in_force.Text() + " " + c.chosen.toStdString());
@@ -279,9 +283,9 @@ TEST_F(CommSetTest, ListsEachPortOnceTheSystemsDevicesFirst) {
     EXPECT_EQ(Stored("Port"), c.stored);
   }
   // "刷新" keeps the port in force in its form, and "默认值" chooses port 1 as a number.
-  const std::string first = system_name(1).toStdString();
+  const std::string first = kept_as_name(1);
   devices_.devices.push_back({system_name(1), "", false, 0, 0, ""});
-  port_.SetPort(serial::PortName::Path(first));
+  port_.SetPort(serial::PortName::Path(system_name(1).toStdString()));
   CommSet& w = Open();
   w.Command2->click();
   EXPECT_EQ(w.Combo1->currentText(), system_name(1));
