@@ -115,19 +115,32 @@ void TimeStamper::Append(std::chrono::system_clock::time_point when, std::string
   AppendTwoDigits(millisecond, out);
 }
 
-std::string EncodeForFile(std::string_view text) {
 #ifdef _WIN32
-  // UTF-8 -> UTF-16 -> the ANSI code page, as spreadsheets there expect.
-  const int wide_size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                            nullptr, 0);
+std::string EncodeForCodePage(std::string_view text, unsigned code_page) {
+  const std::string utf8 = "\xEF\xBB\xBF" + std::string(text);
+  // The UTF-8 code page takes neither the flag nor the question below; UTF-8 it is anyway.
+  if (code_page == CP_UTF8) return utf8;
+  const int wide_size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                       wide_size);
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_size, nullptr, 0, nullptr,
-                                       nullptr);
+  // Best-fit mappings and the default character would turn the Chinese into "?" or look-alikes:
+  // a code page that cannot hold every character gets UTF-8 instead.
+  BOOL lossy = FALSE;
+  const int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size,
+                                       nullptr, 0, nullptr, &lossy);
+  if (lossy || (size == 0 && wide_size > 0)) return utf8;
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_size, bytes.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, bytes.data(), size,
+                      nullptr, nullptr);
   return bytes;
+}
+#endif
+
+std::string EncodeForFile(std::string_view text) {
+#ifdef _WIN32
+  return EncodeForCodePage(text, GetACP());
 #else
   return "\xEF\xBB\xBF" + std::string(text);
 #endif

@@ -63,7 +63,13 @@ class TimeStamper {
 };
 
 // The bytes a file holds for the title and resolution lines (each with its CR LF): on Windows
-// the system's 8-bit code page, elsewhere UTF-8 behind a byte-order mark.
+// the system's 8-bit code page where it can hold them all (a Chinese Windows, as spreadsheets
+// there expect), elsewhere UTF-8 behind a byte-order mark. The player reads both.
 std::string EncodeForFile(std::string_view title_and_resolution_utf8);
+
+#ifdef _WIN32
+// EncodeForFile for a given Windows code page.
+std::string EncodeForCodePage(std::string_view title_and_resolution_utf8, unsigned code_page);
+#endif
 
 }  // namespace tarvel::csvlog

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <algorithm>
 
 #include "platform/device_list.h"
 #include "platform/serial_port.h"
@@ -123,22 +124,45 @@ void CommSet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-// "Com 1".."Com 16", the system's devices, the simulated board; the data of each entry is the
-// port as OSC.ini keeps it.
+// The system's devices first, as they say what is plugged in, then the numbered ports no device
+// is, then the simulated board: each port once. The data of each entry is the port as OSC.ini
+// keeps it, never the text shown.
 void CommSet::FillPorts() {
   const QString typed = Combo1->currentText();
   Combo1->clear();
-  for (int n = serial::PortName::kFirstNumber; n <= serial::PortName::kLastNumber; ++n)
-    Combo1->addItem(QStringLiteral("Com %1").arg(n), QString::number(n));
-  for (const platform::SerialDevice& d : devices_.Devices())
-    Combo1->addItem(DeviceText(d), d.path);
+  for (const platform::SerialDevice& d : devices_.Devices()) {
+    const QString port =
+        QString::fromStdString(serial::PortName::FromSystemName(d.path.toStdString()).Text());
+    if (Combo1->findData(port) < 0) Combo1->addItem(DeviceText(d), port);
+  }
+  for (int n = serial::PortName::kFirstNumber; n <= serial::PortName::kLastNumber; ++n) {
+    if (Combo1->findData(QString::number(n)) < 0)
+      Combo1->addItem(QStringLiteral("Com %1").arg(n), QString::number(n));
+  }
   Combo1->addItem(kSimItem, QStringLiteral("SIM"));
   Combo1->setCurrentText(typed);
 }
 
+// The entry for a port as OSC.ini keeps it, or -1. A port kept in another form than its entry's
+// ("/dev/ttyS2" for port 3) is found by the device it opens, and the entry takes that form, so
+// confirming the window untouched stores the text it found.
+int CommSet::EntryFor(const QString& port_text) {
+  if (const int index = Combo1->findData(port_text); index >= 0) return index;
+  const auto port = serial::PortName::FromText(port_text.toStdString());
+  if (!port || port->is_sim()) return -1;
+  for (int i = 0; i < Combo1->count(); ++i) {
+    const auto entry = serial::PortName::FromText(Combo1->itemData(i).toString().toStdString());
+    if (entry && !entry->is_sim() && entry->SystemName() == port->SystemName()) {
+      Combo1->setItemData(i, port_text);
+      return i;
+    }
+  }
+  return -1;
+}
+
 void CommSet::SelectInForce() {
   const QString port_text = QString::fromStdString(port_.port().Text());
-  int index = Combo1->findData(port_text);
+  int index = EntryFor(port_text);
   if (index < 0) {
     // A device path the system does not list (a symbolic link, a pseudo-terminal).
     Combo1->addItem(port_text, port_text);
@@ -172,7 +196,7 @@ void CommSet::Form_Load() {
 }
 
 void CommSet::Command1_Click() {
-  Combo1->setCurrentIndex(0);
+  Combo1->setCurrentIndex(EntryFor(QString::number(serial::PortName::kFirstNumber)));
   Combo2->setCurrentIndex(static_cast<int>(kBauds.indexOf(QStringLiteral("115200"))));
   Combo3->setCurrentIndex(3);
   Combo4->setCurrentIndex(0);
@@ -184,10 +208,11 @@ void CommSet::Comm_set_C_Click() {
 }
 
 void CommSet::Command2_Click() {
-  const QVariant chosen = Selection(Combo1) >= 0 ? Combo1->itemData(Selection(Combo1)) : QVariant();
+  const QString chosen =
+      Selection(Combo1) >= 0 ? Combo1->itemData(Selection(Combo1)).toString() : QString();
   FillPorts();
-  if (chosen.isValid()) {
-    const int again = Combo1->findData(chosen);
+  if (!chosen.isEmpty()) {
+    const int again = EntryFor(chosen);
     if (again >= 0) Combo1->setCurrentIndex(again);
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// CommSet: the port settings window. Chooses the port (the sixteen numbered ports, the serial
-// devices the system reports, the simulated board) and the line settings; on "确定" it puts
-// them into force on the port and stores them in OSC.ini (the station's board settings) and
+// CommSet: the port settings window. Chooses the port (the serial devices the system reports,
+// the sixteen numbered ports none of them is, the simulated board) and the line settings; on "确定"
+// it puts them into force on the port and stores them in OSC.ini (the station's board settings) and
 // reports them. It also chooses the telemetry for other programs (station::TelemetryOut): on
 // or off, address and port, put in force and kept in the user's settings by "确定". It opens
 // with the settings in force selected, so confirming it untouched changes nothing.
@@ -67,6 +67,7 @@ class CommSet : public QWidget {
 
  private:
   void FillPorts();
+  int EntryFor(const QString& port_text);
   void SelectInForce();
   void ShowTelemetry(const station::TelemetryChoice& choice);
 

@@ -67,6 +67,28 @@ TEST_F(CsvRecorderTest, EachKindWritesItsTitleAndRows) {
   }
 }
 
+#ifdef _WIN32
+// The Chinese title lines in a code page that holds them, else UTF-8 with a mark: a Western
+// code page would write "?" for every Chinese character.
+TEST(EncodeForCodePage, KeepsAChineseCodePageAndOtherwiseWritesUtf8) {
+  const std::string title = "偏航角,ACCx\r\n加速度分辨率: 16384LBS/g\r\n";
+  struct Case {
+    unsigned code_page;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {936,
+       "\xC6\xAB\xBA\xBD\xBD\xC7,ACCx\r\n\xBC\xD3\xCB\xD9\xB6\xC8\xB7\xD6\xB1\xE6\xC2\xCA: "
+       "16384LBS/g\r\n"},
+      {1252, "\xEF\xBB\xBF" + title},
+      {CP_UTF8, "\xEF\xBB\xBF" + title},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EncodeForCodePage(title, c.code_page), c.expected) << "code page " << c.code_page;
+  }
+}
+#endif
+
 TEST_F(CsvRecorderTest, RowsReachTheDiskOnFlushAndStop) {
   const auto path = dir_.path() / "flush.csv";
   recorder_.writewath = kAttitudeRows;

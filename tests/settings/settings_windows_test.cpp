@@ -211,9 +211,9 @@ TEST_F(CommSetTest, ListsTheSystemsDevicesAndTheSimulatedBoard) {
   devices_.devices = {{"/dev/ttyUSB0", "CP2102 USB to UART", true, 0x10c4, 0xea60, "0001"}};
   CommSet& w = Open();
   ASSERT_EQ(w.Combo1->count(), 18);
-  EXPECT_EQ(w.Combo1->itemText(16), "/dev/ttyUSB0 — CP2102 USB to UART [10c4:ea60 0001]");
+  EXPECT_EQ(w.Combo1->itemText(0), "/dev/ttyUSB0 — CP2102 USB to UART [10c4:ea60 0001]");
   EXPECT_EQ(w.Combo1->itemText(17), "SIM (模拟板)");
-  w.Combo1->setCurrentIndex(16);
+  w.Combo1->setCurrentIndex(0);
   w.Com_set_O_Click();
   EXPECT_EQ(Stored("Port"), "/dev/ttyUSB0");
   EXPECT_EQ(log_.last(), "当前端口设置: [ /dev/ttyUSB0 115200,n,8,1 ]");
@@ -229,6 +229,72 @@ TEST_F(CommSetTest, ListsTheSystemsDevicesAndTheSimulatedBoard) {
   w.Com_set_O_Click();
   EXPECT_EQ(Stored("Port"), "SIM");
   EXPECT_TRUE(port_.port().is_sim());
+}
+
+// A numbered port the system reports (COM7 on Windows, /dev/ttyS6 elsewhere) is listed once,
+// as the device; whatever entry is chosen, OSC.ini gets the port, never the entry's text.
+TEST_F(CommSetTest, ListsEachPortOnceTheSystemsDevicesFirst) {
+  const auto system_name = [](int n) {
+    return QString::fromStdString(serial::PortName::Number(n).SystemName());
+  };
+  // The device's own name as OSC.ini keeps it ("/dev/ttyS6"; Windows keeps "COM7" as 7).
+  const auto kept_as_name = [&](int n) {
+    return serial::PortName::FromText(system_name(n).toStdString())->Text();
+  };
+  devices_.devices = {{system_name(7), "USB-SERIAL CH340", true, 0x1a86, 0x7523, ""},
+                      {"/dev/ttyUSB0", "CP2102 USB to UART", false, 0, 0, ""},
+                      {system_name(2), "", false, 0, 0, ""},
+                      {system_name(7), "USB-SERIAL CH340", true, 0x1a86, 0x7523, ""}};
+  const QString ch340 = system_name(7) + " — USB-SERIAL CH340 [1a86:7523]";
+  QStringList expected = {ch340, "/dev/ttyUSB0 — CP2102 USB to UART", system_name(2), "Com 1"};
+  for (int n = 3; n <= 16; ++n) {
+    if (n != 7) expected << QStringLiteral("Com %1").arg(n);
+  }
+  expected << "SIM (模拟板)";
+  EXPECT_EQ(test_support::WindowTexts(Open()).filter("list: ").value(0),
+            "list: Com 1 [" + expected.join('|') + "]");
+
+  struct Case {
+    serial::PortName in_force;
+    QString chosen;  // an entry's text; empty: confirmed untouched, the device shown
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {serial::PortName::Number(1), ch340, "7"},
+      {serial::PortName::Number(1), system_name(2), "2"},
+      {serial::PortName::Number(1), "/dev/ttyUSB0 — CP2102 USB to UART", "/dev/ttyUSB0"},
+      {serial::PortName::Number(1), "Com 16", "16"},
+      {serial::PortName::Number(1), "SIM (模拟板)", "SIM"},
+      {serial::PortName::Number(7), "", "7"},
+      // Kept as the device's own name: shown as the device, and kept in that form.
+      {serial::PortName::Path(system_name(7).toStdString()), "", kept_as_name(7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in_force.Text() + " " + c.chosen.toStdString());
+    port_.SetPort(c.in_force);
+    CommSet& w = Open();
+    if (c.chosen.isEmpty()) {
+      EXPECT_EQ(w.Combo1->currentText(), ch340);
+      EXPECT_EQ(w.Combo1->count(), expected.size());
+    } else {
+      w.Combo1->setCurrentIndex(w.Combo1->findText(c.chosen));
+    }
+    w.Com_set_O_Click();
+    EXPECT_EQ(Stored("Port"), c.stored);
+  }
+  // "刷新" keeps the port in force in its form, and "默认值" chooses port 1 as a number.
+  const std::string first = kept_as_name(1);
+  devices_.devices.push_back({system_name(1), "", false, 0, 0, ""});
+  port_.SetPort(serial::PortName::Path(system_name(1).toStdString()));
+  CommSet& w = Open();
+  w.Command2->click();
+  EXPECT_EQ(w.Combo1->currentText(), system_name(1));
+  w.Com_set_O_Click();
+  EXPECT_EQ(Stored("Port"), first);
+  Open().Command1->click();
+  EXPECT_EQ(window_->Combo1->currentText(), system_name(1));
+  window_->Com_set_O_Click();
+  EXPECT_EQ(Stored("Port"), "1");
 }
 
 #ifdef _WIN32
