@@ -27,6 +27,9 @@ ManifestDPIAware true
 !include MUI2.nsh
 !include LogicLib.nsh
 !include x64.nsh
+!include FileFunc.nsh
+!insertmacro un.GetParameters
+!insertmacro un.GetOptions
 
 !define PRODUCT "Tarvel AHRS 地面站"
 !define PUBLISHER "Tarvel"
@@ -182,4 +185,29 @@ Section "Uninstall"
   ${EndIf}
   DeleteRegKey HKLM "${CAPTURE_CLASS}"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+  Call un.RemoveSettings
 SectionEnd
+
+; The user's settings (OSC.ini in their own folder; the window places and view choices the
+; station remembers in the registry) go only when the user says so: "否" is the default, and a
+; silent uninstall (also the one an update runs) keeps them unless given /REMOVESETTINGS. An
+; OSC.ini in the program's folder stays as the user's file, like their recordings.
+Function un.RemoveSettings
+  ${un.GetParameters} $0
+  ClearErrors
+  ${un.GetOptions} $0 "/REMOVESETTINGS" $1
+  ${If} ${Errors}
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
+        "是否同时删除 ${PRODUCT} 的设置？$\r$\n（OSC.ini、记住的窗口位置和显示选择；选“否”则保留，重新安装后继续使用。）" \
+        /SD IDNO IDYES remove
+    Return
+  ${EndIf}
+  remove:
+  SetShellVarContext current
+  Delete "$LOCALAPPDATA\tarvel\tarvel-station\OSC.ini"
+  RMDir "$LOCALAPPDATA\tarvel\tarvel-station"
+  RMDir "$LOCALAPPDATA\tarvel"
+  DeleteRegKey HKCU "Software\tarvel\tarvel-station"
+  DeleteRegKey /ifempty HKCU "Software\tarvel"
+  SetShellVarContext all
+FunctionEnd
