@@ -28,9 +28,11 @@ using tuning::StepFigures;
 using tuning::TuningEntry;
 using widgets::Fixed;
 
-// The figures first, so a narrow table shows how each step went; the gains in force last.
-const char* const kColumns[] = {"时间",   "回路",     "事件", "上升 s", "超调 %",
-                                "调节 s", "稳态误差", "Pk",   "Ik",     "Dk"};
+// What a step was and how it went first, so a narrow table still shows it; then the loop and
+// the gains in force.
+enum Column { kTime, kEvent, kRise, kOvershoot, kSettling, kSteady, kLoop, kP };
+const char* const kColumns[] = {"时间",     "事件", "上升 s", "超调 %", "调节 s",
+                                "稳态误差", "回路", "Pk",     "Ik",     "Dk"};
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 std::array<float, 3> Values(const LoopGains& g) {
@@ -104,10 +106,8 @@ void StepPanel::Build() {
   Grid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   // Columns wide enough for their usual texts; the table scrolls sideways in a narrow window.
   const QFontMetrics metrics = Grid1->fontMetrics();
-  const char* const kWidest[] = {"00:00:00", "角度平衡PID", "写入 Pk 0.123→0.125",
-                                 "未达90%",  "100.0",       "未稳定",
-                                 "0.000",    "0.1234",      "0.1234",
-                                 "0.1234"};
+  const char* const kWidest[] = {"00:00:00", "写入 Pk 0.123→0.125", "未达90%", "100.0",  "未稳定",
+                                 "0.000",    "角度平衡PID",         "0.1234",  "0.1234", "0.1234"};
   for (int c = 0; c < kColumnCount; ++c) {
     Grid1->setColumnWidth(c, metrics.horizontalAdvance(QString::fromUtf8(kWidest[c])) + 12);
   }
@@ -182,8 +182,8 @@ void StepPanel::ShowFigures(const StepFigures* last) {
 void StepPanel::AddRow(const TuningEntry& e) {
   const bool write = e.kind == TuningEntry::Kind::kWrite;
   std::array<QString, kColumnCount> cells;
-  cells[0] = QString::fromStdString(e.time);
-  cells[1] = LoopName(e.loop);
+  cells[kTime] = QString::fromStdString(e.time);
+  cells[kLoop] = LoopName(e.loop);
   // The targets came as f32: their shortest f32 texts.
   if (write) {
     // What the write changed, "写入 Pk 1→2、Dk 0.1→0.2", or that it changed nothing.
@@ -195,20 +195,21 @@ void StepPanel::AddRow(const TuningEntry& e) {
         changes << GainName(static_cast<int>(g)) + QLatin1Char(' ') + was + QStringLiteral("→") +
                        now;
     }
-    cells[2] = QStringLiteral("写入 ") + (changes.isEmpty() ? QStringLiteral("（未改变）")
-                                                            : changes.join(QStringLiteral("、")));
+    cells[kEvent] =
+        QStringLiteral("写入 ") +
+        (changes.isEmpty() ? QStringLiteral("（未改变）") : changes.join(QStringLiteral("、")));
   } else {
     // The targets came as f32: their shortest f32 texts.
-    cells[2] = QStringLiteral("阶跃 ") + widgets::Decimal(static_cast<float>(e.step.from)) +
-               QStringLiteral("→") + widgets::Decimal(static_cast<float>(e.step.to));
-    cells[3] = e.step.rise_s ? Fixed(*e.step.rise_s, 3) : QStringLiteral("--");
-    cells[4] = Fixed(e.step.overshoot_pct, 1);
-    cells[5] = Settling(e.step);
-    cells[6] = Steady(e.step);
+    cells[kEvent] = QStringLiteral("阶跃 ") + widgets::Decimal(static_cast<float>(e.step.from)) +
+                    QStringLiteral("→") + widgets::Decimal(static_cast<float>(e.step.to));
+    cells[kRise] = e.step.rise_s ? Fixed(*e.step.rise_s, 3) : QStringLiteral("--");
+    cells[kOvershoot] = Fixed(e.step.overshoot_pct, 1);
+    cells[kSettling] = Settling(e.step);
+    cells[kSteady] = Steady(e.step);
   }
   // The gains in force: after a write, those the board answered.
   for (std::size_t g = 0; g < 3; ++g)
-    cells[7 + g] = e.gains ? widgets::Decimal(Values(*e.gains)[g]) : QStringLiteral("—");
+    cells[kP + g] = e.gains ? widgets::Decimal(Values(*e.gains)[g]) : QStringLiteral("—");
   Grid1->insertRow(0);
   for (int c = 0; c < kColumnCount; ++c) {
     auto* item = new QTableWidgetItem(cells[static_cast<std::size_t>(c)]);

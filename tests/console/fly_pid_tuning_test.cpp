@@ -177,7 +177,7 @@ TEST_F(FlyPidTest, AWriteIsReadBackAndComparedBitForBit) {
     EXPECT_EQ(C<widgets::WavePlot>("iPlotX1")->layers().mark_count(), c.log_rows);
     if (c.log_rows == 0) continue;
     // The write's row: what it changed, and the gains the board answered.
-    EXPECT_TRUE(C<QTableWidget>("Grid1")->item(0, 2)->text().startsWith("写入 Pk 1→2、Ik 0.1→"));
+    EXPECT_TRUE(C<QTableWidget>("Grid1")->item(0, 1)->text().startsWith("写入 Pk 1→2、Ik 0.1→"));
     EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 7)->text(), "2");
   }
 }
@@ -275,7 +275,7 @@ TEST_F(FlyPidTest, TypedAndLoadedGainsAreNeverLostSilently) {
       (std::vector<Bytes>{ReadCommand(1), WriteCommand(1, 2.5f, 0.125f, 0.0625f), ReadCommand(1)}));
   w().Decode_PID({1, 2.5f, 0.125f, 0.0625f});
   EXPECT_EQ(log_.last(), "横滚PID 已写入并核对");
-  EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 2)->text(), "写入 Pk 1→2.5、Ik 1→0.125、Dk 1→0.0625");
+  EXPECT_EQ(C<QTableWidget>("Grid1")->item(0, 1)->text(), "写入 Pk 1→2.5、Ik 1→0.125、Dk 1→0.0625");
 
   // "全部读取" over typed boxes asks; "否" reads and keeps them, "是" replaces them.
   for (const bool replace : {false, true}) {
@@ -401,7 +401,7 @@ TEST_F(FlyPidTest, StepsShowTheirFiguresGoIntoTheTuningLogAndAreExported) {
   EXPECT_NE(C<QLabel>("Label67")->text(), "调节时间: 未稳定");
   QTableWidget* log = C<QTableWidget>("Grid1");
   ASSERT_EQ(log->rowCount(), 1);
-  EXPECT_EQ(log->item(0, 2)->text(), "阶跃 0→10");
+  EXPECT_EQ(log->item(0, 1)->text(), "阶跃 0→10");
   EXPECT_EQ(log->item(0, 7)->text(), "1.5");
   // A replay moved back: what comes is measured afresh.
   station_->session.Rewind();
@@ -418,8 +418,8 @@ TEST_F(FlyPidTest, StepsShowTheirFiguresGoIntoTheTuningLogAndAreExported) {
   }
   EXPECT_EQ(C<widgets::WavePlot>("iPlotX1")->layers().mark_count(), 2);
   ASSERT_EQ(log->rowCount(), 2);
-  EXPECT_EQ(log->item(0, 1)->text(), "航向PID");
-  EXPECT_EQ(log->item(0, 2)->text(), "阶跃 90→110");
+  EXPECT_EQ(log->item(0, 6)->text(), "航向PID");
+  EXPECT_EQ(log->item(0, 1)->text(), "阶跃 90→110");
   EXPECT_EQ(log->item(0, 7)->text(), "—");  // yaw was never read
 
   const auto csv = dir.path() / "tuning.csv";
