@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "big3d/dds.h"
 #include "big3d/dialog.h"
 #include "big3d/tga.h"
 #include "fileio/file_io.h"
@@ -83,44 +85,49 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file, QString*
 }
 
 // A texture file as an image, or a null image and why not. Qt reads what its plugins know;
-// a TGA file, which none of them reads, is read by ReadTga unless a plugin does.
+// TGA and DDS files, which none of them here reads, are read by ReadTga and ReadDds unless a
+// plugin does.
 QImage ReadTexture(const std::filesystem::path& file, QString* why) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {
     *why = QStringLiteral("找不到文件");
     return {};
   }
-  const bool tga = QString::fromStdU16String(file.extension().u16string()).toLower() == ".tga";
+  const QString extension = QString::fromStdU16String(file.extension().u16string()).toLower();
+  using Reader = std::optional<TgaImage> (*)(std::span<const std::uint8_t>, std::string*);
+  const Reader own = extension == QStringLiteral(".tga")   ? &ReadTga
+                     : extension == QStringLiteral(".dds") ? &ReadDds
+                                                           : nullptr;
   QImageReader reader(PathText(file));
-  if (tga) {
+  if (own) {
     // Never guessed from the content: a TGA file has no mark of its own, and a plugin could
     // take one for an image of its kind.
-    reader.setFormat("tga");
+    reader.setFormat(extension.mid(1).toLatin1());
     reader.setAutoDetectImageFormat(false);
   }
   QImage image = reader.read();
   if (!image.isNull()) return image;
-  if (!tga) {
+  if (!own) {
     *why = ReaderFailure(reader, file);
     return image;
   }
   const std::optional<std::string> bytes = ReadWhole(file, why);
   if (!bytes) return {};
   std::string refused;
-  const std::optional<TgaImage> tga_image =
-      ReadTga({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, &refused);
-  if (!tga_image) {
+  const std::optional<TgaImage> read =
+      own({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, &refused);
+  if (!read) {
     *why = QString::fromStdString(refused);
     return {};
   }
-  image = QImage(tga_image->width, tga_image->height, QImage::Format_RGBA8888);
+  image = QImage(read->width, read->height, QImage::Format_RGBA8888);
   if (image.isNull()) {
     *why = QStringLiteral("内存不足");
     return {};
   }
-  const std::size_t row = static_cast<std::size_t>(tga_image->width) * 4;
-  for (int y = 0; y < tga_image->height; ++y)
-    std::copy_n(&tga_image->rgba[row * static_cast<std::size_t>(y)], row, image.scanLine(y));
+  const std::size_t row = static_cast<std::size_t>(read->width) * 4;
+  for (int y = 0; y < read->height; ++y)
+    std::copy_n(&read->rgba[row * static_cast<std::size_t>(y)], row, image.scanLine(y));
   return image;
 }
 

@@ -15,8 +15,8 @@
 //    cannot be read or is refused (LoadModelFile), a built-in plain board is drawn instead and
 //    the message log says once, at that load, which file and why. A texture that cannot be
 //    read leaves its part in its diffuse colour, and the log names it once (as the model names
-//    it) with the reason. TGA textures that no image plugin reads are read by ReadTga. Any
-//    model is centred and scaled to the unit sphere.
+//    it) with the reason. TGA and DDS textures that no image plugin reads are read by ReadTga
+//    and ReadDds. Any model is centred and scaled to the unit sphere.
 //  - Timer1 draws one frame per tick (Render); the window only reads the fields there.
 //  - "返回" (Command1) disables Timer1, sets its interval to 50 ms and hides the window; the
 //    next Open() enables it again without loading anew. "航向归零" (Command2) takes the

@@ -187,7 +187,8 @@ TEST_F(Big3DPictureTest, PointsLandWhereTheLeftHandedPipelinePutsThem) {
 }
 
 // A textured subset shows its texture, the image's top row at texture coordinate v = 0, from a
-// PNG file and from a TGA file whose rows are stored from the bottom.
+// PNG file, from a TGA file whose rows are stored from the bottom and from a DXT1-compressed DDS
+// file (not left white for want of a reader).
 class Big3DTexturePictureTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(Big3DTexturePictureTest, TexturedFaceShowsItsImageTheRightWayUp) {
@@ -201,11 +202,13 @@ TEST_P(Big3DTexturePictureTest, TexturedFaceShowsItsImageTheRightWayUp) {
   if (texture.ends_with(".png")) {
     ASSERT_TRUE(skin.save(QString::fromStdString((dir.path() / texture).string())));
   } else {
-    const std::vector<std::uint8_t> tga = test_support::EncodeTga(
-        4, 4, std::vector<std::uint8_t>(skin.constBits(), skin.constBits() + skin.sizeInBytes()),
-        true, false);
+    const std::vector<std::uint8_t> rgba(skin.constBits(), skin.constBits() + skin.sizeInBytes());
+    const std::vector<std::uint8_t> file = texture.ends_with(".dds")
+                                               ? test_support::EncodeDds(4, 4, rgba)
+                                               : test_support::EncodeTga(4, 4, rgba, true, false);
     std::ofstream(dir.path() / texture, std::ios::binary)
-        .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   }
   test_support::XMesh mesh;
   test_support::AddXBox(mesh, {-1, -1, -1}, {1, 1, 1}, 0);
@@ -228,7 +231,8 @@ TEST_P(Big3DTexturePictureTest, TexturedFaceShowsItsImageTheRightWayUp) {
   EXPECT_EQ(image.pixelColor(410, 300 + 78), QColor(0, 0, 255));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Big3DTexturePictureTest, testing::Values("skin.png", "skin.tga"),
+INSTANTIATE_TEST_SUITE_P(Files, Big3DTexturePictureTest,
+                         testing::Values("skin.png", "skin.tga", "skin.dds"),
                          [](const auto& info) { return std::string(info.param).substr(5); });
 
 TEST_F(Big3DPictureTest, HeadingZeroAndReopeningKeepDrawing) {

@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "liti8.x", "2000000000 个顶点"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A textured model: the texture (PNG through Qt, TGA through our reader, found beside the model
+// A textured model: the texture (PNG through Qt, TGA and DDS through our readers, whatever the
+// case of the name's extension, found beside the model
 // where the model names a path of another machine) is drawn; one that cannot be read leaves
 // its part in its colour and the log names it once, as the model does.
 struct TextureCase {
@@ -265,6 +266,11 @@ TEST_P(Big3DTextureTest, TexturedModelLoadsWithItsTexture) {
     if (file.endsWith("cut.tga")) tga.resize(tga.size() - 3);
     std::ofstream(dir_.path() / c.file, std::ios::binary)
         .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+  } else if (file.endsWith(".dds", Qt::CaseInsensitive)) {
+    std::vector<std::uint8_t> dds = test_support::EncodeDds(2, 2, red);
+    if (file.endsWith("cut.dds")) dds.resize(dds.size() - 9);  // the next level and one byte
+    std::ofstream(dir_.path() / c.file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(dds.data()), static_cast<std::streamsize>(dds.size()));
   }
   test_support::XMesh mesh;
   test_support::AddXBox(mesh, {-1, -1, -1}, {1, 1, 1}, 0);
@@ -284,6 +290,7 @@ TEST_P(Big3DTextureTest, TexturedModelLoadsWithItsTexture) {
   if (!c.drawn) {
     QString reason = lines[0].section(QStringLiteral("（"), -1).section(QStringLiteral("）"), 0, 0);
     reason.remove(QStringLiteral("TGA"));
+    reason.remove(QStringLiteral("DDS"));
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_FALSE(reason.contains(QRegularExpression("[A-Za-z]"))) << lines[0].toStdString();
   }
@@ -297,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Big3DTextureTest,
                                          TextureCase{"missing", "board_skin.png", "", false},
                                          TextureCase{"damaged_png", "broken.png", "broken.png",
                                                      false},
-                                         TextureCase{"cut_short_tga", "cut.tga", "cut.tga", false}),
+                                         TextureCase{"cut_short_tga", "cut.tga", "cut.tga", false},
+                                         TextureCase{"dds", "skin.DDS", "skin.DDS", true},
+                                         TextureCase{"cut_short_dds", "cut.dds", "cut.dds", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelFileTest, BesideTheProgramFirstThenTheDataFolder) {

@@ -250,4 +250,53 @@ std::vector<std::uint8_t> EncodeTga(int width, int height, const std::vector<std
   return out;
 }
 
+namespace {
+
+void Add32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k)
+    out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+}
+
+std::uint16_t Rgb565(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeDds(int width, int height, const std::vector<std::uint8_t>& rgba) {
+  std::vector<std::uint8_t> out = {'D', 'D', 'S', ' '};
+  for (std::uint32_t v : {124u, 0x21007u, std::uint32_t(height), std::uint32_t(width), 0u, 0u, 2u})
+    Add32(out, v);
+  out.resize(76, 0);
+  for (std::uint32_t v : {32u, 4u})  // pixel format: FourCC
+    Add32(out, v);
+  out.insert(out.end(), {'D', 'X', 'T', '1'});
+  for (std::uint32_t v : {0u, 0u, 0u, 0u, 0u, 0x401008u, 0u, 0u, 0u, 0u})
+    Add32(out, v);
+  for (int by = 0; by < height; by += 4)
+    for (int bx = 0; bx < width; bx += 4) {
+      // The block's first colour and the first that differs from it, in four-colour order
+      // (the larger first) so that neither index means transparent.
+      std::uint16_t c[2] = {0, 0};
+      bool second = false;
+      std::uint16_t pixel[16] = {};
+      for (int i = 0; i < 16; ++i) {
+        const int x = std::min(bx + i % 4, width - 1), y = std::min(by + i / 4, height - 1);
+        pixel[i] = Rgb565(&rgba[static_cast<std::size_t>(y * width + x) * 4]);
+        if (i == 0) c[0] = c[1] = pixel[i];
+        if (!second && pixel[i] != c[0]) c[1] = pixel[i], second = true;
+      }
+      if (c[0] < c[1]) std::swap(c[0], c[1]);
+      std::uint32_t indices = 0;
+      for (int i = 0; i < 16; ++i)
+        indices |= std::uint32_t(pixel[i] == c[0] ? 0 : 1) << (2 * i);
+      out.insert(out.end(), {std::uint8_t(c[0]), std::uint8_t(c[0] >> 8), std::uint8_t(c[1]),
+                             std::uint8_t(c[1] >> 8)});
+      Add32(out, indices);
+    }
+  // The next level: one block of green.
+  out.insert(out.end(), {0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0});
+  return out;
+}
+
 }  // namespace tarvel::test_support

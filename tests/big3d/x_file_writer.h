@@ -1,7 +1,7 @@
 #pragma once
 // Writes small DirectX .x files for the tests in every encoding the loader must read: text,
 // binary (tokens), and both compressed with MSZIP (deflate in blocks of at most 32 KiB); and
-// TGA textures for them.
+// TGA and DDS textures for them.
 
 #include <array>
 #include <cstdint>
@@ -39,5 +39,10 @@ void AddXBox(XMesh& mesh, std::array<float, 3> lo, std::array<float, 3> hi, std:
 // or from the top.
 std::vector<std::uint8_t> EncodeTga(int width, int height, const std::vector<std::uint8_t>& rgba,
                                     bool runs, bool from_top);
+
+// A DXT1-compressed DDS image of `rgba` (as for EncodeTga), exact where each 4 by 4 block holds at
+// most two colours that 5:6:5 bits hold exactly (pure red, blue, black, white, ...), followed by
+// a smaller mipmap level that a reader must not take for the first.
+std::vector<std::uint8_t> EncodeDds(int width, int height, const std::vector<std::uint8_t>& rgba);
 
 }  // namespace tarvel::test_support
