@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 
+#include "big3d/image_refusal.h"
+
 namespace tarvel::big3d {
 namespace {
 
@@ -11,10 +13,6 @@ constexpr std::size_t kDataStart = 128;
 constexpr std::uint32_t kHeaderSize = 124, kPixelFormatSize = 32;
 constexpr std::uint32_t kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCc = 0x4, kRgb = 0x40,
                         kLuminance = 0x20000;
-
-struct Refusal {
-  const char* why;
-};
 
 std::uint32_t Le32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
@@ -209,12 +207,7 @@ DdsImage Read(std::span<const std::uint8_t> b) {
 }  // namespace
 
 std::optional<DdsImage> ReadDds(std::span<const std::uint8_t> bytes, std::string* why) {
-  try {
-    return Read(bytes);
-  } catch (const Refusal& refusal) {
-    if (why) *why = refusal.why;
-    return std::nullopt;
-  }
+  return UnlessRefused([bytes] { return Read(bytes); }, why);
 }
 
 }  // namespace tarvel::big3d

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "big3d/image_refusal.h"
+
 namespace tarvel::big3d {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 18;
-
-struct Refusal {
-  const char* why;
-};
 
 std::uint16_t Le16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -113,12 +111,7 @@ TgaImage Read(std::span<const std::uint8_t> b) {
 }  // namespace
 
 std::optional<TgaImage> ReadTga(std::span<const std::uint8_t> bytes, std::string* why) {
-  try {
-    return Read(bytes);
-  } catch (const Refusal& refusal) {
-    if (why) *why = refusal.why;
-    return std::nullopt;
-  }
+  return UnlessRefused([bytes] { return Read(bytes); }, why);
 }
 
 }  // namespace tarvel::big3d
