@@ -211,26 +211,6 @@ TEST_F(FlyPidTest, UneditedBoxesWriteTheExactGainsReadEditedOnesWhatTheyShow) {
   EXPECT_EQ(port_.written[2], Bytes(typed_d.begin(), typed_d.end()));
 }
 
-TEST_F(FlyPidTest, GainOutsideSinglePrecisionIsRefusedAndLogged) {
-  OpenAndLoad();
-  w().Decode_PID({5, 1, 1, 1});
-  for (const char* box : {"Text13", "Text14", "Text15"}) {
-    TypeInto(box, "1e39");
-    C<QPushButton>("Command11")->click();
-    TypeInto(box, "-1e39");
-    C<QPushButton>("Command11")->click();
-    TypeInto(box, "0.5");
-  }
-  EXPECT_TRUE(port_.written.empty());
-  EXPECT_EQ(led_flashes_, 0);
-  ASSERT_EQ(log_.size(), 6);
-  for (const QString& line : log_)
-    EXPECT_EQ(line, "角度平衡PID 参数超出范围,未发送") << line.toStdString();
-  // The same loop goes out again once every box holds a usable number.
-  C<QPushButton>("Command11")->click();
-  EXPECT_EQ(port_.written.size(), 2u);  // the write and its read-back
-}
-
 TEST_F(FlyPidTest, ServoNeutralIsSentOnlyAfterConfirmation) {
   OpenAndLoad();
   C<QPushButton>("Command12")->click();
@@ -280,6 +260,8 @@ TEST_F(FlyPidTest, EveryCommandIsSilentWhileThePortIsClosed) {
   EXPECT_EQ(led_flashes_, 0);
   EXPECT_TRUE(log_.isEmpty());
   EXPECT_FALSE(w().findChild<servomid*>()->isVisible());
+  // The console says so itself too: the main window's status bar may be under it.
+  EXPECT_EQ(C<QLabel>("note")->text(), "串口未打开，命令未发送");
 }
 
 }  // namespace

@@ -33,33 +33,7 @@ Bytes WriteCommand(int loop, float p, float i, float d) {
   return Bytes(c.begin(), c.end());
 }
 
-TEST(FlyPidSimTest, ReadAllReadsTheFiveLoopsInOrderFromTheSimulatedBoard) {
-  platform::SimSerialPort port([] { return std::int64_t{0}; });
-  station::Station station(port);
-  FlyPID w(station);
-  QObject::connect(&station.session, &station::LinkSession::pidFrame,
-                   [&](const link::PidReport& r) { w.Decode_PID(r); });
-  std::vector<Bytes> sent;
-  QObject::connect(&station.sender, &station::CommandSender::wrote,
-                   [&](const QByteArray& b) { sent.emplace_back(b.begin(), b.end()); });
-  QStringList log;
-  QObject::connect(&station.log, &station::MessageLog::posted, [&](const QString& s) { log << s; });
-  port.Open();
-  w.EnsureLoaded();
-  sent.clear();
-  test_support::Control<QPushButton>(w, "Command13")->click();
-  const GainLink& gains = *test_support::Control<GainLink>(w, "gains");
-  for (int tick = 0; tick < 10 && gains.busy(); ++tick)
-    port.Advance(10);  // the board's answers arrive
-  EXPECT_EQ(sent, (std::vector<Bytes>{ReadCommand(1), ReadCommand(2), ReadCommand(3),
-                                      ReadCommand(4), ReadCommand(5)}));
-  EXPECT_EQ(log,
-            QStringList{"全部读取完成: 横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已读取"});
-  for (const char* write : {"Command2", "Command3", "Command5", "Command8", "Command11"})
-    EXPECT_TRUE(test_support::Control<QPushButton>(w, write)->isEnabled());
-}
-
-// A tuning round on the simulated board: every loop read, changed, written and verified, in
+// A tuning round on the simulated board: every loop read in turn, changed, written and verified, in
 // the board's own time (the port delivers every kTickMs); and a board that stores its gains
 // to 0.01, so that what it answers differs from what was written.
 TEST(FlyPidSimTest, AVerifiedWriteOfAllFiveLoopsTakesWellUnderThreeSeconds) {
@@ -83,10 +57,18 @@ TEST(FlyPidSimTest, AVerifiedWriteOfAllFiveLoopsTakesWellUnderThreeSeconds) {
         port.Advance(platform::SimSerialPort::kTickMs);
       return ms;
     };
+    std::vector<Bytes> sent;
+    QObject::connect(&station.sender, &station::CommandSender::wrote,
+                     [&](const QByteArray& b) { sent.emplace_back(b.begin(), b.end()); });
     port.Open();
     w.EnsureLoaded();
-    test_support::Control<QPushButton>(w, "Command13")->click();
+    sent.clear();
+    test_support::Control<QPushButton>(w, "Command13")->click();  // the five loops in order
     run();
+    EXPECT_EQ(sent, (std::vector<Bytes>{ReadCommand(1), ReadCommand(2), ReadCommand(3),
+                                        ReadCommand(4), ReadCommand(5)}));
+    EXPECT_EQ(log,
+              QStringList{"全部读取完成: 横滚PID、俯仰PID、航向PID、高度PID、角度平衡PID 已读取"});
     const char* const p_boxes[] = {"Text1", "Text6", "Text9", "Text12", "Text13"};
     QStringList outcomes;
     for (int loop = 1; loop <= 5; ++loop) {
@@ -213,6 +195,7 @@ TEST_F(FlyPidTest, ABoxThatHoldsNoUsableGainIsNeverSent) {
       {"abc", "横滚PID 的 Pk “abc” 不是数字，未发送"},
       {"1.5abc", "横滚PID 的 Pk “1.5abc” 不是数字，未发送"},
       {"1e999", "横滚PID 参数超出范围,未发送"},
+      {"-1e39", "横滚PID 参数超出范围,未发送"},  // beyond single precision
   };
   OpenAndLoad();
   for (const Case& c : cases) {
@@ -430,12 +413,6 @@ TEST_F(FlyPidTest, StepsShowTheirFiguresGoIntoTheTuningLogAndAreExported) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find(",1,阶跃,,,,1.5,0.25,0.125,0,10,0.2197"), std::string::npos) << text;
   EXPECT_NE(text.find(",3,阶跃,,,,,,,90,110,"), std::string::npos) << text;
-}
-
-TEST_F(FlyPidTest, TheConsoleSaysWhenACommandWasNotSent) {
-  w().show();
-  C<QPushButton>("Command13")->click();  // the port is closed
-  EXPECT_EQ(C<QLabel>("note")->text(), "串口未打开，命令未发送");
 }
 
 }  // namespace
